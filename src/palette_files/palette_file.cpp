@@ -1,0 +1,86 @@
+// Loading the internal palette file into the display, and writing its records.
+#include "palette_files/palette_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "palette_files/text_mode.h"
+#include "platform/console.h"
+
+namespace {
+
+// Opens name for reading only if it is a regular file; -1 otherwise. O_NONBLOCK
+// keeps a FIFO without a writer from holding the program up before it is refused.
+int open_regular_file(const char* name) {
+    const int fd = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads up to size bytes; a read error ends the data like the end of the file.
+std::size_t read_up_to(int fd, std::uint8_t* buffer, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size) {
+        const ssize_t got = ::read(fd, buffer + n, size - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        n += static_cast<std::size_t>(got);
+    }
+    return n;
+}
+
+}  // namespace
+
+void load_palette_file(const char* name) {
+    packed_color record = 0;
+    const int fd = open_regular_file(name);
+    if (fd < 0) {
+        con_printf("TINCTOR: Can not open %s\n", name);
+        return;
+    }
+    // 64 data bytes never take more than 128 stored ones; one more shows whether
+    // a 0x0D in the last place pairs with a 0x0A.
+    std::uint8_t stored[palette_file_max_bytes + 1];
+    const std::size_t stored_length = read_up_to(fd, stored, sizeof stored);
+    ::close(fd);
+    std::uint8_t data[sizeof stored];
+    std::size_t data_length = text_mode_decode(stored, stored_length, data);
+    // A final 0x0D cut off from its 0x0A by the read limit lies past the 64 bytes.
+    if (data_length > palette_file_data_bytes) data_length = palette_file_data_bytes;
+
+    // One record buffer for all 16 reads: bytes a short file lacks keep what the
+    // previous record put there.
+    std::size_t at = 0;
+    for (std::int16_t i = 0; i < 16; ++i) {
+        for (int byte = 0; byte < 4; ++byte, ++at) {
+            if (at >= data_length) continue;
+            record &= ~(0xFFu << (8 * byte));
+            record |= static_cast<packed_color>(data[at]) << (8 * byte);
+        }
+        gfx_remap_entry(i, record);
+    }
+}
+
+packed_color read_back_color(std::int16_t index) {
+    const packed_color previous = gfx_remap_entry(index, 0);
+    gfx_remap_entry(index, previous);
+    return previous;
+}
+
+std::size_t write_palette_records(std::uint8_t* out) {
+    std::uint8_t data[palette_file_data_bytes];
+    for (int i = 0; i < 16; ++i) {
+        const packed_color color = read_back_color(static_cast<std::int16_t>(16 + i));
+        for (int byte = 0; byte < 4; ++byte)
+            data[4 * i + byte] = static_cast<std::uint8_t>(color >> (8 * byte));
+    }
+    return text_mode_encode(data, sizeof data, out);
+}

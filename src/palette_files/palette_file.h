@@ -1,0 +1,24 @@
+// The internal palette file: 16 records of red, green, blue and a zero byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/display.h"
+
+inline constexpr std::size_t palette_file_data_bytes = 64;
+// Encoded, the 64 data bytes take at most twice as many.
+inline constexpr std::size_t palette_file_max_bytes = 2 * palette_file_data_bytes;
+
+// Loads the named file's 16 colours into display registers 0 to 15, or says on
+// standard output that it cannot be opened. A file of fewer than 64 data bytes
+// loads each missing byte as the one before it in the same place of the previous
+// record, so an empty file loads black throughout.
+void load_palette_file(const char* name);
+
+// The colour display index holds, read by setting it black and at once back.
+packed_color read_back_color(std::int16_t index);
+
+// The 16 records of the colours in display indices 16 to 31, text-mode encoded,
+// into out (room for palette_file_max_bytes); returns the length.
+std::size_t write_palette_records(std::uint8_t* out);

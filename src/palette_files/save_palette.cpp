@@ -1,0 +1,75 @@
+// The save command: the prompt, the name, the three formats and the messages on row 23.
+#include "palette_files/save_palette.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "palette_files/file_output.h"
+#include "palette_files/palette_file.h"
+#include "palette_files/text_mode.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr short prompt_row = 23;
+// The echo of the name stays in columns 18 to 37, which the blank string clears.
+constexpr int name_echo_columns = 20;
+constexpr const char* blank_string = "                                     ";  // 37 spaces
+
+// Formats one header: its comment text, then one line per colour.
+std::size_t format_header(const char* comment, bool msc, std::uint8_t* out) {
+    char text[save_max_bytes / 2];
+    std::size_t n = static_cast<std::size_t>(std::snprintf(text, sizeof text, "%s", comment));
+    for (short i = 0; i < 16; ++i) {
+        const packed_color color = read_back_color(static_cast<std::int16_t>(16 + i));
+        const int written =
+            msc ? std::snprintf(text + n, sizeof text - n, "#define COLOR_%-2hd 0x%lxL\n", i,
+                                static_cast<unsigned long>(color))
+                : std::snprintf(text + n, sizeof text - n, "#define COLOR_%-2hd\t%2d, %2d, %2d\n", i,
+                                static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                                static_cast<int>((color >> 16) & 0xFF));
+        n += static_cast<std::size_t>(written);
+    }
+    return text_mode_encode(reinterpret_cast<const std::uint8_t*>(text), n, out);
+}
+
+void report_failure() {
+    gfx_set_text_pos(prompt_row, 1);
+    gfx_write_text("Can not open output file. HIT ANY KEY");
+    kbd_read_key();  // one key code only: an extended key leaves its scan code
+}
+
+}  // namespace
+
+std::size_t format_palette(char letter, std::uint8_t* out) {
+    switch (letter) {
+    case 'G':
+        return format_header("/* MicroSoft C, and Quick C\n * Palette definitions\n */\n\n", true, out);
+    case 'B':
+        return format_header("/* Turbo C palette definitions */\n\n", false, out);
+    default:
+        return write_palette_records(out);
+    }
+}
+
+void save_palette(char letter) {
+    gfx_set_text_pos(prompt_row, 1);
+    gfx_write_text("Enter FILENAME : ");
+
+    char name[PATH_MAX];
+    output_file file;
+    // The end of the input gives no name, which is treated as a name that cannot be opened.
+    const bool have_name = con_read_line(name, sizeof name, name_echo_columns);
+    if (have_name && output_open(file, name)) {
+        std::uint8_t bytes[save_max_bytes];
+        const std::size_t length = format_palette(letter, bytes);
+        if (!output_commit(file, bytes, length)) report_failure();
+    } else {
+        report_failure();
+    }
+    gfx_set_text_pos(prompt_row, 1);
+    gfx_write_text(blank_string);
+}
