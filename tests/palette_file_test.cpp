@@ -1,1 +1,95 @@
+// Loading palette files into the display's registers 0 to 15.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "palette_files/palette_file.h"
+#include "platform/frontend.h"
+#include "platform/script/script_frontend.h"
+#include "platform/vga/vga_device.h"
+#include "platform/vga/vga_palette.h"
+#include "test_files.h"
+
+namespace {
+
+class PaletteFileLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        script_start({});
+        for (int i = 0; i < 16; ++i) script_preset_register(i, 7, 7, 7);
+    }
+    static vga_rgb reg(int i) { return fe_device().registers()[i]; }
+    scratch_dir dir;
+};
+
+}  // namespace
+
+TEST_F(PaletteFileLoad, StandardFileLoadsTheStandardColours) {
+    write_bytes(dir / "std.pal", standard_palette_file);
+    load_palette_file((dir / "std.pal").c_str());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(reg(i), vga_standard_colors[i]) << i;
+    EXPECT_EQ(script_stdout(), "");
+}
+
+TEST_F(PaletteFileLoad, EncodedBytesDecodeAndDataPast64BytesIsIgnored) {
+    std::vector<std::uint8_t> file = {0x0D, 0x0A, 0x0D, 0x1A, 0x00,  // 10, 13, 26
+                                      0x0D, 0x0D, 0x0A, 0x05, 0x00};  // 13, 10, 5
+    for (int i = 2; i < 15; ++i) file.insert(file.end(), {1, 2, 3, 0});
+    file.insert(file.end(), {0x3F, 0x00, 0x0D, 0x0D});  // a 0x0D last in the 64 data bytes
+    file.insert(file.end(), {0x0A, 9, 9, 9, 9, 9});       // and more after them
+    write_bytes(dir / "odd.pal", file);
+    load_palette_file((dir / "odd.pal").c_str());
+    EXPECT_EQ(reg(0), (vga_rgb{10, 13, 26}));
+    EXPECT_EQ(reg(1), (vga_rgb{13, 10, 5}));
+    EXPECT_EQ(reg(14), (vga_rgb{1, 2, 3}));
+    // The 0x0D before 0x0A in bytes 63-64 is dropped: the 64th data byte is 0x0A.
+    EXPECT_EQ(reg(15), (vga_rgb{63, 0, 13}));
+}
+
+TEST_F(PaletteFileLoad, ComponentsAbove63AndTheTopByteAreMaskedByTheDisplay) {
+    std::vector<std::uint8_t> file;
+    for (int i = 0; i < 16; ++i) file.insert(file.end(), {0x7F, 0xC1, 0x40, 0xEE});
+    write_bytes(dir / "big.pal", file);
+    load_palette_file((dir / "big.pal").c_str());
+    EXPECT_EQ(reg(0), (vga_rgb{63, 1, 0}));
+}
+
+// A short file: the one record buffer keeps, for each missing byte, what the
+// previous record held in that place; the buffer starts at zero.
+TEST_F(PaletteFileLoad, ShortFilesRepeatTheRecordBufferForMissingBytes) {
+    struct case_t {
+        std::vector<std::uint8_t> file;
+        vga_rgb first, second, last;
+    };
+    const case_t cases[] = {
+        {{}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {{1, 2, 3, 0}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
+        {{1, 2, 3, 0, 9}, {1, 2, 3}, {9, 2, 3}, {9, 2, 3}},
+        {{5}, {5, 0, 0}, {5, 0, 0}, {5, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        write_bytes(dir / "short.pal", c.file);
+        load_palette_file((dir / "short.pal").c_str());
+        EXPECT_EQ(reg(0), c.first);
+        EXPECT_EQ(reg(1), c.second);
+        EXPECT_EQ(reg(15), c.last);
+    }
+}
+
+TEST_F(PaletteFileLoad, NamesThatAreNotReadableRegularFilesAreReported) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // no writer: must not block
+    ::mkdir((dir / "directory").c_str(), 0700);
+    const std::string names[] = {dir / "NOFILE.PAL", dir / "directory", dir / "fifo", "/dev/zero", ""};
+    std::string expected;
+    for (const auto& name : names) {
+        load_palette_file(name.c_str());
+        expected += "TINCTOR: Can not open " + name + "\n";
+    }
+    EXPECT_EQ(script_stdout(), expected);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(reg(i), (vga_rgb{7, 7, 7}));
+}
+
+TEST_F(PaletteFileLoad, ANameIsPrintedUnchangedEvenWithConversions) {
+    load_palette_file("%s%n missing");
+    EXPECT_EQ(script_stdout(), "TINCTOR: Can not open %s%n missing\n");
+}

@@ -114,6 +114,10 @@ void script_start(const script_settings& settings) {
     script_session& s = session();
     s.keys.assign(settings.keys.begin(), settings.keys.end());
     s.dump_dir = settings.dump_dir;
+    s.out.clear();
+    s.key_log.clear();
+    s.have_key = false;
+    s.device = vga_device{};
     s.device.set_has_mode_19(settings.has_mode_19);
 }
 
@@ -125,6 +129,8 @@ void script_preset_register(int index, int red, int green, int blue) {
 void script_push_keys(const std::vector<int>& codes) {
     session().keys.insert(session().keys.end(), codes.begin(), codes.end());
 }
+
+std::size_t script_keys_left() { return session().keys.size(); }
 
 const std::string& script_stdout() { return session().out; }
 

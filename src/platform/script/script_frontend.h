@@ -2,6 +2,7 @@
 // could have observed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,7 @@ void script_start(const script_settings& settings);
 void script_preset_register(int index, int red, int green, int blue);
 // Adds key codes to those still to be read.
 void script_push_keys(const std::vector<int>& codes);
+// How many key codes are still to be read.
+std::size_t script_keys_left();
 // What the program has printed to standard output so far.
 const std::string& script_stdout();
