@@ -1,1 +1,115 @@
-#include <gtest/gtest.h>
+// Running tinctor-script and parsing the files of its dump.
+#include "program_run.h"
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "test_files.h"
+
+const std::array<rgb, 16> standard_colors = {{
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+}};
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<rgb> registers_of(const std::string& path) {
+    std::vector<rgb> registers;
+    for (const auto& line : lines_of(path)) {
+        std::istringstream fields(line);
+        int index;
+        rgb c{};
+        fields >> index >> c.red >> c.green >> c.blue;
+        registers.push_back(c);
+    }
+    return registers;
+}
+
+std::vector<std::uint8_t> read_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    if (image.width != 320 || image.height != 200) return {};
+    return pixels;
+}
+
+}  // namespace
+
+rgb program_result::pixel(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * 320 + x) * 3;
+    if (at + 2 >= png_rgb.size()) return {-1, -1, -1};
+    return {png_rgb[at], png_rgb[at + 1], png_rgb[at + 2]};
+}
+
+std::string program_result::at(int row, int column, int length) const {
+    if (row < 1 || row > static_cast<int>(screen.size())) return "<no row>";
+    return screen[row - 1].substr(column - 1, length);
+}
+
+program_result run_program(const std::string& keys, const std::vector<std::string>& args,
+                           const run_options& options) {
+    scratch_dir dump;
+    scratch_dir work;
+    std::vector<std::string> argv = {TINCTOR_SCRIPT, "--keys", keys, "--dump", dump.path()};
+    if (!options.registers.empty()) {
+        std::ofstream out(dump / "start-registers");
+        for (const auto& c : options.registers) out << c.red << ' ' << c.green << ' ' << c.blue << '\n';
+        argv.insert(argv.end(), {"--registers", dump / "start-registers"});
+    }
+    if (options.no_mode_19) argv.push_back("--no-mode-19");
+    argv.push_back("--");
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    const std::string cwd = options.cwd.empty() ? work.path() : options.cwd;
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        std::vector<char*> raw;
+        for (auto& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    program_result r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::vector<std::string> code = lines_of(dump / "exit_code");
+    if (code.empty() || std::stoi(code[0]) != r.exit_code) r.exit_code = -2;  // the dump disagrees
+    r.out = read_text(dump / "stdout");
+    r.screen = lines_of(dump / "screen.txt");
+    r.text = lines_of(dump / "default.txt");
+    r.registers = registers_of(dump / "registers.txt");
+    r.registers_mode19 = registers_of(dump / "registers-mode19.txt");
+    for (const auto& line : lines_of(dump / "keys.txt")) {
+        key_line k{};
+        if (std::sscanf(line.c_str(), "key=0x%x cells=%ld pixels=%ld registers=%ld", &k.code, &k.cells,
+                        &k.pixels, &k.registers) == 4)
+            r.keys.push_back(k);
+    }
+    r.png_rgb = read_png(dump / "screen.png");
+    return r;
+}

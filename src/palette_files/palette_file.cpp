@@ -40,7 +40,6 @@ std::size_t read_up_to(int fd, std::uint8_t* buffer, std::size_t size) {
 }  // namespace
 
 void load_palette_file(const char* name) {
-    packed_color record = 0;
     const int fd = open_regular_file(name);
     if (fd < 0) {
         con_printf("TINCTOR: Can not open %s\n", name);
@@ -51,13 +50,19 @@ void load_palette_file(const char* name) {
     std::uint8_t stored[palette_file_max_bytes + 1];
     const std::size_t stored_length = read_up_to(fd, stored, sizeof stored);
     ::close(fd);
-    std::uint8_t data[sizeof stored];
-    std::size_t data_length = text_mode_decode(stored, stored_length, data);
+    load_palette_data(stored, stored_length);
+}
+
+void load_palette_data(const std::uint8_t* stored, std::size_t length) {
+    std::uint8_t data[palette_file_max_bytes + 1];
+    if (length > sizeof data) length = sizeof data;
+    std::size_t data_length = text_mode_decode(stored, length, data);
     // A final 0x0D cut off from its 0x0A by the read limit lies past the 64 bytes.
     if (data_length > palette_file_data_bytes) data_length = palette_file_data_bytes;
 
     // One record buffer for all 16 reads: bytes a short file lacks keep what the
     // previous record put there.
+    packed_color record = 0;
     std::size_t at = 0;
     for (std::int16_t i = 0; i < 16; ++i) {
         for (int byte = 0; byte < 4; ++byte, ++at) {

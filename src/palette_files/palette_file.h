@@ -16,6 +16,10 @@ inline constexpr std::size_t palette_file_max_bytes = 2 * palette_file_data_byte
 // record, so an empty file loads black throughout.
 void load_palette_file(const char* name);
 
+// Loads stored (the bytes of a file, up to its first palette_file_max_bytes + 1)
+// into display registers 0 to 15, as load_palette_file does once the file is read.
+void load_palette_data(const std::uint8_t* stored, std::size_t length);
+
 // The colour display index holds, read by setting it black and at once back.
 packed_color read_back_color(std::int16_t index);
 

@@ -1,0 +1,43 @@
+// Runs tinctor-script as a subprocess and reads back its dump.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct rgb {
+    int red, green, blue;
+    bool operator==(const rgb&) const = default;
+};
+
+struct key_line {
+    unsigned code;
+    long cells, pixels, registers;
+};
+
+struct run_options {
+    std::vector<rgb> registers;  // the 16 default-mode registers at start, if given
+    bool no_mode_19 = false;
+    std::string cwd;             // where the program runs; a scratch directory if empty
+};
+
+struct program_result {
+    int exit_code = -1;
+    std::string out;                     // what the program printed
+    std::vector<std::string> screen;     // the mode-19 text grid, 25 x 40
+    std::vector<std::string> text;       // the default mode's screen, 25 x 80
+    std::vector<rgb> registers;          // 256, at exit
+    std::vector<rgb> registers_mode19;   // 256, as mode 19 was left; empty if it never was
+    std::vector<key_line> keys;
+    std::vector<std::uint8_t> png_rgb;   // 320 x 200 x 3 of screen.png
+    rgb pixel(int x, int y) const;
+    // The text of the mode-19 grid at row, column (from 1), length cells.
+    std::string at(int row, int column, int length) const;
+};
+
+program_result run_program(const std::string& keys, const std::vector<std::string>& args,
+                           const run_options& options = {});
+
+// The 16 standard colours, red, green, blue.
+extern const std::array<rgb, 16> standard_colors;
