@@ -13,6 +13,10 @@ vga_device& fe_device();
 // or -1 when the input has ended.
 int fe_read_code();
 
+// Whether the text cursor is shown where the next typed character lands (while a
+// line is read).
+void fe_show_cursor(bool shown);
+
 // Text the program prints to standard output.
 void fe_write_stdout(const char* text, std::size_t length);
 

@@ -74,10 +74,7 @@ void echo_line(const char* line, std::size_t length, gfx_text_pos start, int ech
     shown = visible;
 }
 
-}  // namespace
-
-bool con_read_line(char* buffer, std::size_t size, int echo_columns) {
-    if (size == 0) return false;
+bool read_line(char* buffer, std::size_t size, int echo_columns) {
     echo_columns = std::clamp(echo_columns, 0, 255);
     const gfx_text_pos start = gfx_get_text_pos();
     std::size_t length = 0;
@@ -108,6 +105,16 @@ bool con_read_line(char* buffer, std::size_t size, int echo_columns) {
         }
         echo_line(buffer, length, start, echo_columns, shown);
     }
+}
+
+}  // namespace
+
+bool con_read_line(char* buffer, std::size_t size, int echo_columns) {
+    if (size == 0) return false;
+    fe_show_cursor(true);
+    const bool ended_by_enter = read_line(buffer, size, echo_columns);
+    fe_show_cursor(false);
+    return ended_by_enter;
 }
 
 void sys_exit(int code) {

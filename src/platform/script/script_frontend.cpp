@@ -140,12 +140,15 @@ int fe_read_code() {
     script_session& s = session();
     s.close_key_line();
     s.device.take_damage();  // nothing to show it to
+    s.device.take_text_output();
     if (s.keys.empty()) return -1;
     s.last = {s.keys.front(), s.device.counters()};
     s.have_key = true;
     s.keys.pop_front();
     return s.last.code;
 }
+
+void fe_show_cursor(bool) {}
 
 void fe_write_stdout(const char* text, std::size_t length) {
     session().out.append(text, length);

@@ -105,6 +105,7 @@ void vga_device::write_text(const char* text) {
 }
 
 void vga_device::put_char(std::uint8_t ch) {
+    if (mode_ == vga_mode::text && text_output_.size() < 65536) text_output_ += static_cast<char>(ch);
     if (ch == '\n' || ch == '\r') {
         column_ = 1;
         if (ch == '\n') {
@@ -154,6 +155,12 @@ void vga_device::scroll_up() {
     // The new row is blank: index 0 pixels and no characters.
     std::fill(grid_.end() - vga_grid_columns, grid_.end(), vga_cell{});
     damage_.grid_cells.set();
+}
+
+std::string vga_device::take_text_output() {
+    std::string taken;
+    taken.swap(text_output_);
+    return taken;
 }
 
 vga_damage vga_device::take_damage() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 
 struct vga_rgb {
     std::uint8_t red = 0;
@@ -89,6 +90,9 @@ public:
         return left_graphics_ ? &dac_leaving_graphics_ : nullptr;
     }
     vga_damage take_damage();
+    // The default mode's text in the order it was written, line breaks included,
+    // for front ends that show it as a stream.
+    std::string take_text_output();
     const vga_damage& damage() const { return damage_; }
     const vga_counters& counters() const { return counters_; }
 
@@ -113,4 +117,5 @@ private:
     short column_ = 1;
     vga_damage damage_{};
     vga_counters counters_{};
+    std::string text_output_;
 };
