@@ -1,0 +1,142 @@
+// The fake terminal: a pty master that plays a terminal emulator's replies.
+#include "fake_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+fake_terminal::fake_terminal(const std::vector<std::string>& args, fake_terminal_options options)
+    : options_(std::move(options)) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(options_.rows);
+    ws.ws_col = static_cast<unsigned short>(options_.columns);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+    ::tcgetattr(slave_, &before_);
+    child_ = ::fork();
+    if (child_ < 0) throw std::runtime_error("fork");
+    if (child_ == 0) {
+        ::setsid();
+        ::ioctl(slave_, TIOCSCTTY, 0);
+        ::dup2(slave_, 0);
+        ::dup2(slave_, 1);
+        ::dup2(slave_, 2);
+        ::close(master_);
+        if (!options_.cwd.empty() && ::chdir(options_.cwd.c_str()) != 0) ::_exit(126);
+        ::setenv("TERM", options_.term.c_str(), 1);
+        for (const char* v : {"TMUX", "STY", "KONSOLE_VERSION", "XTERM_VERSION"}) ::unsetenv(v);
+        std::vector<std::string> argv = {TINCTOR};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (auto& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+}
+
+fake_terminal::~fake_terminal() {
+    if (child_ > 0) {
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+    ::close(master_);
+    ::close(slave_);
+}
+
+std::string fake_terminal::reported_color(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "rgb:%02x%02x/%02x%02x/%02x%02x", i, i, (i * 7) & 0xFF, (i * 7) & 0xFF,
+                  255 - i, 255 - i);
+    return text;
+}
+
+void fake_terminal::answer_queries() {
+    std::string replies;
+    for (;;) {
+        const std::size_t q = output_.find("\033]4;", scanned_);
+        const std::size_t da = output_.find("\033[c", scanned_);
+        if (q == std::string::npos && da == std::string::npos) break;
+        if (q != std::string::npos && (da == std::string::npos || q < da)) {
+            const std::size_t end = output_.find('\a', q);
+            if (end == std::string::npos) break;  // the rest comes later
+            const std::string body = output_.substr(q + 4, end - q - 4);
+            scanned_ = end + 1;
+            const std::size_t semi = body.find(';');
+            if (semi == std::string::npos || body.substr(semi + 1) != "?") continue;  // a set, not a query
+            const int index = std::atoi(body.c_str());
+            if (options_.answer_colors) {
+                replies += options_.tmux_style ? "\033]4;" : "\033]4;" + std::to_string(index) + ";";
+                replies += reported_color(index) + (index % 2 ? "\a" : "\033\\");
+            }
+        } else {
+            scanned_ = da + 3;
+            if (options_.answer_attributes) replies += "\033[?64;1;2;6;22c";
+        }
+    }
+    if (!replies.empty()) (void)!::write(master_, replies.data(), replies.size());
+}
+
+void fake_terminal::settle(int quiet_ms) {
+    for (;;) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, quiet_ms) <= 0) return;
+        char buffer[65536];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) return;  // the program has closed the terminal
+        output_.append(buffer, static_cast<std::size_t>(n));
+        answer_queries();
+    }
+}
+
+void fake_terminal::type(const std::string& keys) {
+    (void)!::write(master_, keys.data(), keys.size());
+    settle();
+}
+
+void fake_terminal::resize(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the foreground group
+    settle();
+}
+
+int fake_terminal::wait_exit() {
+    int status = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        settle(20);
+        const pid_t done = ::waitpid(child_, &status, WNOHANG);
+        if (done == child_) {
+            child_ = -1;
+            settle(20);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+    return -1;
+}
+
+std::string fake_terminal::since_mark() {
+    std::string part = output_.substr(mark_);
+    mark_ = output_.size();
+    return part;
+}
+
+termios fake_terminal::settings_now() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}

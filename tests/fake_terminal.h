@@ -1,0 +1,55 @@
+// A fake terminal on a pty: runs tinctor on it, answers its colour queries or not,
+// types keys and records every byte the program sends.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+struct fake_terminal_options {
+    bool answer_colors = true;      // reply to OSC 4 queries
+    bool answer_attributes = true;  // reply to DA1
+    bool tmux_style = false;        // replies without an index, as tmux 3.3 gives them
+    std::string term = "xterm-256color";
+    int rows = 25, columns = 80;
+    std::string cwd;  // where the program runs, if not here
+};
+
+class fake_terminal {
+public:
+    fake_terminal(const std::vector<std::string>& args, fake_terminal_options options = {});
+    ~fake_terminal();
+
+    // Reads what the program sends until it has been quiet for quiet_ms.
+    void settle(int quiet_ms = 150);
+    void type(const std::string& keys);
+    void resize(int rows, int columns);
+    // Waits for the program to end; returns its exit code, or 128 + the signal.
+    int wait_exit();
+
+    const std::string& output() const { return output_; }
+    // Output since the last mark, and a new mark.
+    std::string since_mark();
+    // The terminal's settings as the program found them and as they are now.
+    termios settings_before() const { return before_; }
+    termios settings_now() const;
+
+    // The colour the fake terminal reports for entry i.
+    static std::string reported_color(int i);
+
+private:
+    void answer_queries();
+
+    fake_terminal_options options_;
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t child_ = -1;
+    std::string output_;
+    std::size_t scanned_ = 0;  // how far queries have been answered
+    std::size_t mark_ = 0;
+    termios before_{};
+};
+
+bool same_settings(const termios& a, const termios& b);
