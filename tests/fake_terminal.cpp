@@ -110,6 +110,8 @@ void fake_terminal::resize(int rows, int columns) {
     settle();
 }
 
+void fake_terminal::send_signal(int sig) const { ::kill(child_, sig); }
+
 int fake_terminal::wait_exit() {
     int status = 0;
     for (int tries = 0; tries < 100; ++tries) {

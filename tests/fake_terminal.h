@@ -26,6 +26,7 @@ public:
     void settle(int quiet_ms = 150);
     void type(const std::string& keys);
     void resize(int rows, int columns);
+    void send_signal(int sig) const;
     // Waits for the program to end; returns its exit code, or 128 + the signal.
     int wait_exit();
 

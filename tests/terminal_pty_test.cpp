@@ -1,6 +1,7 @@
 // tinctor on a fake terminal: the palette sequences, the restore and the key stream.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,40 @@ TEST(TerminalPty, BreakAndSuspendRestoreTheTerminal) {
     EXPECT_TRUE(contains(end, "\033[?1049l"));
     EXPECT_FALSE(contains(end, "Thanks"));  // no exit steps
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
+}
+
+TEST(TerminalPty, SignalsRestoreTheTerminalAndEndAsTheySay) {
+    for (int sig : {SIGTERM, SIGQUIT, SIGHUP, SIGSEGV, SIGABRT}) {
+        fake_terminal t({});
+        t.settle(300);
+        t.since_mark();
+        t.send_signal(sig);
+        EXPECT_EQ(t.wait_exit(), 128 + sig) << sig;
+        const std::string end = t.since_mark();
+        if (sig == SIGHUP) {
+            EXPECT_EQ(end, "") << "nothing is written to a terminal that hung up";
+        } else {
+            EXPECT_TRUE(contains(end, ";16;" + fake_terminal::reported_color(16))) << sig;
+            EXPECT_TRUE(contains(end, "\033[?1049l")) << sig;
+            EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << sig;
+        }
+    }
+}
+
+TEST(TerminalPty, TheCursorShowsOnlyWhileANameIsTyped) {
+    fake_terminal t({});
+    t.settle(300);
+    EXPECT_FALSE(contains(t.since_mark(), "\033[?25h"));
+    t.type("s");
+    const std::string prompt = t.since_mark();
+    EXPECT_TRUE(contains(prompt, "\033[23;35H\033[?25h"));  // row 23, column 18
+    t.type("ab");
+    EXPECT_TRUE(contains(t.since_mark(), "\033[23;39H"));  // after the echoed name
+    t.type("\x7f\x7f\r");
+    EXPECT_TRUE(contains(t.since_mark(), "\033[?25l"));
+    t.type("x");  // dismisses the message about the empty name
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
 }
 
 TEST(TerminalPty, ResizeCentresTheViewOrAsksForMoreRoom) {

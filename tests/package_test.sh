@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it into a scratch root and runs what it installed.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
+deb=$(ls "$work"/package/*.deb)
+info=$(dpkg-deb --field "$deb" Package Version Maintainer Depends Description)
+echo "$info"
+grep -q '^Package: tinctor$' <<<"$info"
+grep -q '^Version: 1\.0\.0$' <<<"$info"
+grep -q '^Maintainer: .*<.*@.*>$' <<<"$info"
+grep -q '^Depends: .*libc6' <<<"$info"
+grep -q '^Depends: .*libpng' <<<"$info"   # tinctor-script writes PNG screenshots
+
+dpkg -x "$deb" "$work/root"
+# No controlling terminal: the help goes to standard output as plain text.
+help=$(setsid -w "$work/root/usr/bin/tinctor" /H </dev/null)
+grep -q 'TINCTOR \[PALETTE.EXT\] \[/S\] \[/R\] \[/H\]' <<<"$help"
+"$work/root/usr/bin/tinctor-script" --keys q --dump "$work/dump" -- >/dev/null
+grep -q '^0$' "$work/dump/exit_code"
+
+page="$work/root/usr/share/man/man1/tinctor.1.gz"
+warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "man: $warnings"; exit 1; }
+MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'EXIT STATUS'
+echo "1 passed, 0 failed"
