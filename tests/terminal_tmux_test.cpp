@@ -20,17 +20,24 @@ std::string spaced(const std::string& cells) {
 
 class TerminalTmux : public ::testing::Test {
 protected:
+    // Runs tinctor from the shell, noting the terminal's settings before and after.
     void start(const std::string& arguments = "") {
+        ++runs;
         t.run("stty -a > stty.before; " + std::string(TINCTOR) + " " + arguments +
-              "; echo \"rc=$?\"; stty -a > stty.after");
+              "; echo \"rc=$?\"; stty -a > stty.after; echo \"run \"" + std::to_string(runs) + "\" done\"");
     }
+    // True when the last run has ended and its settings have been noted.
+    bool finished() const { return t.wait_for("run " + std::to_string(runs) + " done"); }
     std::string row(int r) const {
         const auto lines = t.screen();
         return r <= static_cast<int>(lines.size()) ? lines[r - 1] : "";
     }
-    bool sane() const { return read_text(dir / "stty.before") == read_text(dir / "stty.after"); }
+    bool sane() const {
+        return finished() && read_text(dir / "stty.before") == read_text(dir / "stty.after");
+    }
     scratch_dir dir;
     tmux_session t{dir.path()};
+    int runs = 0;
 };
 
 }  // namespace
@@ -96,6 +103,7 @@ TEST_F(TerminalTmux, HelpAndPaletteLoader) {
     t.run("clear");
     start("./p.pal /S");
     ASSERT_TRUE(t.wait_for("rc=1"));
+    EXPECT_TRUE(sane());
     start("./missing.pal /S");
     ASSERT_TRUE(t.wait_for("TINCTOR: Can not open ./missing.pal"));
     EXPECT_TRUE(sane());
@@ -131,7 +139,8 @@ TEST_F(TerminalTmux, BreakKeyAndSuspension) {
     ASSERT_TRUE(t.wait_for(spaced("R:>  1<")));
     t.send({"C-c"});
     ASSERT_TRUE(t.wait_gone(title));
-    t.run("echo \"rc=$?\"; stty -a > stty.after");
+    ++runs;
+    t.run("echo \"rc=$?\"; stty -a > stty.after; echo \"run \"" + std::to_string(runs) + "\" done\"");
     ASSERT_TRUE(t.wait_for("rc=130")) << t.screen_text();
     EXPECT_FALSE(t.wait_for("Thanks", 0.2));  // the break skips the exit steps
     EXPECT_TRUE(sane());
