@@ -61,7 +61,10 @@ TEST_F(PaletteFileLoad, ShortFilesRepeatTheRecordBufferForMissingBytes) {
         std::vector<std::uint8_t> file;
         vga_rgb first, second, last;
     };
+    std::vector<std::uint8_t> ends_in_cr(60, 0);
+    ends_in_cr.insert(ends_in_cr.end(), {5, 0x0D});  // a 0x0D last in the file is data
     const case_t cases[] = {
+        {ends_in_cr, {0, 0, 0}, {0, 0, 0}, {5, 13, 0}},
         {{}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
         {{1, 2, 3, 0}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
         {{1, 2, 3, 0, 9}, {1, 2, 3}, {9, 2, 3}, {9, 2, 3}},
@@ -89,7 +92,9 @@ TEST_F(PaletteFileLoad, NamesThatAreNotReadableRegularFilesAreReported) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(reg(i), (vga_rgb{7, 7, 7}));
 }
 
-TEST_F(PaletteFileLoad, ANameIsPrintedUnchangedEvenWithConversions) {
+TEST_F(PaletteFileLoad, ANameIsPrintedUnchangedWhateverItHolds) {
     load_palette_file("%s%n missing");
-    EXPECT_EQ(script_stdout(), "TINCTOR: Can not open %s%n missing\n");
+    const std::string long_name = dir / std::string(3000, 'x');
+    load_palette_file(long_name.c_str());
+    EXPECT_EQ(script_stdout(), "TINCTOR: Can not open %s%n missing\nTINCTOR: Can not open " + long_name + "\n");
 }

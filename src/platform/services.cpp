@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/display.h"
@@ -49,10 +50,22 @@ void con_printf(const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
+    va_list again;
+    va_copy(again, args);
     const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (length > 0)
-        fe_write_stdout(text, std::min(static_cast<std::size_t>(length), sizeof text - 1));
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<std::size_t>(length) < sizeof text) {
+        fe_write_stdout(text, static_cast<std::size_t>(length));
+    } else {  // a long file name in a message: format it again in full
+        std::string long_text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(long_text.data(), long_text.size(), format, again);
+        fe_write_stdout(long_text.data(), static_cast<std::size_t>(length));
+    }
+    va_end(again);
 }
 
 namespace {
