@@ -27,7 +27,7 @@ constexpr int query_limit_ms = 1000;
 struct queried_color {
     bool known = false;
     vga_rgb color{};
-    std::string spec;  // exactly as the terminal reported it, to give it back unchanged
+    std::string reported;  // exactly as the terminal reported it, to give it back unchanged
 };
 
 struct term_frontend {
@@ -65,7 +65,7 @@ std::string leave_graphics_bytes(const term_frontend& f) {
         std::string set, reset;
         for (int i = 16; i < vga_registers; ++i) {
             if (f.terminal_colors[i].known) {
-                set += ';' + std::to_string(i) + ';' + f.terminal_colors[i].spec;
+                set += ';' + std::to_string(i) + ';' + f.terminal_colors[i].reported;
             } else {
                 reset += ';' + std::to_string(i);
             }
@@ -116,7 +116,7 @@ void query_colors(term_frontend& f) {
             if (e.kind != term_event::palette_reply) continue;
             const int index = e.index >= 0 ? e.index : next_index;
             if (index >= vga_registers) continue;
-            f.terminal_colors[index] = {true, e.color, e.spec};
+            f.terminal_colors[index] = {true, e.color, e.reported};
             next_index = index + 1;
         }
         handle_events(f, events);  // keys typed meanwhile are kept for later

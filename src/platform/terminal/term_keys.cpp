@@ -77,7 +77,7 @@ bool parse_channel(const std::string& text, std::size_t& at, std::uint8_t& out) 
 
 }  // namespace
 
-bool term_parse_palette_reply(const std::string& osc, int& index, vga_rgb& color, std::string* spec) {
+bool term_parse_palette_reply(const std::string& osc, int& index, vga_rgb& color, std::string* reported) {
     if (osc.compare(0, 2, "4;") != 0) return false;
     std::size_t at = 2;
     index = -1;
@@ -89,7 +89,7 @@ bool term_parse_palette_reply(const std::string& osc, int& index, vga_rgb& color
         at = static_cast<std::size_t>(end - osc.c_str()) + 1;
     }
     if (osc.compare(at, 4, "rgb:") != 0) return false;
-    if (spec != nullptr) *spec = osc.substr(at);
+    if (reported != nullptr) *reported = osc.substr(at);
     at += 4;
     if (!parse_channel(osc, at, color.red) || at >= osc.size() || osc[at++] != '/') return false;
     if (!parse_channel(osc, at, color.green) || at >= osc.size() || osc[at++] != '/') return false;
@@ -204,5 +204,5 @@ void term_key_decoder::finish_string(std::vector<term_event>& out) {
     state_ = state::ground;
     term_event e;
     e.kind = term_event::palette_reply;
-    if (term_parse_palette_reply(string_, e.index, e.color, &e.spec)) out.push_back(e);
+    if (term_parse_palette_reply(string_, e.index, e.color, &e.reported)) out.push_back(e);
 }

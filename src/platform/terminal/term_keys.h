@@ -15,7 +15,7 @@ struct term_event {
     int count = 0;          // key: 1 or 2
     int index = -1;         // palette_reply: the colour's index, -1 when the reply names none
     vga_rgb color{};        // palette_reply: the colour in six-bit components
-    std::string spec;       // palette_reply: the colour as the terminal wrote it, "rgb:..."
+    std::string reported;       // palette_reply: the colour as the terminal wrote it, "rgb:..."
 };
 
 class term_key_decoder {
@@ -42,4 +42,4 @@ private:
 };
 
 // Parses an OSC 4 reply "4;N;rgb:R/G/B" (1 to 4 hex digits a channel; N may be missing).
-bool term_parse_palette_reply(const std::string& osc, int& index, vga_rgb& color, std::string* spec = nullptr);
+bool term_parse_palette_reply(const std::string& osc, int& index, vga_rgb& color, std::string* reported = nullptr);
