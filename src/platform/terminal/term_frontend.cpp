@@ -44,6 +44,7 @@ struct term_frontend {
     bool cursor_shown = false;
     bool line_open = false;     // the default-mode text so far does not end with a line break
     bool xterm_meta = false;    // we turned on xterm's metaSendsEscape
+    int restore_state = -1;     // what the restore bytes were last built for
 };
 
 term_frontend& fe() {
@@ -78,8 +79,12 @@ std::string leave_graphics_bytes(const term_frontend& f) {
     return bytes;
 }
 
-// The sequences that undo what the program did to the terminal in its current state.
+// The sequences that undo what the program did to the terminal in its current state;
+// rebuilt only when that state changes, not for every key.
 void update_restore_bytes(term_frontend& f) {
+    const int state = (f.in_graphics ? 1 : 0) | (f.renderer.defined_entries() ? 2 : 0) | (f.xterm_meta ? 4 : 0);
+    if (state == f.restore_state) return;
+    f.restore_state = state;
     std::string bytes = f.in_graphics ? leave_graphics_bytes(f) : "\033[m\033[?25h";
     if (f.xterm_meta) bytes += "\033[?1036r";
     f.tty.set_restore_bytes(bytes);
@@ -123,10 +128,11 @@ void query_colors(term_frontend& f) {
     }
 }
 
-void send_default_registers(term_frontend& f, std::string& out, bool all) {
+// The default mode's registers that differ from what the terminal shows.
+void send_default_registers(term_frontend& f, std::string& out) {
     const auto& registers = f.device.registers();
     for (int i = 0; i < 16; ++i) {
-        if (!all && registers[i] == f.ansi_shown[i]) continue;
+        if (registers[i] == f.ansi_shown[i]) continue;
         if (f.tty.kind() == term_kind::linux_console)
             term_append_linux_color(out, term_ansi_slot[i], registers[i]);
         else
@@ -172,7 +178,7 @@ void present(term_frontend& f) {
         }
         f.cursor_shown = f.cursor_wanted;
     } else {
-        if (damage.registers.any()) send_default_registers(f, out, false);
+        if (damage.registers.any()) send_default_registers(f, out);
         for (char c : text) {
             out += c;  // the terminal turns a line break into CR LF itself
             f.line_open = c != '\n';
@@ -182,23 +188,20 @@ void present(term_frontend& f) {
     if (!out.empty()) f.tty.write_all(out);
 }
 
-// After a resize or a return from suspension.
+// After a resize or a return from suspension, whose restore undid our settings.
 void redraw_all(term_frontend& f, bool resumed) {
     const auto [rows, columns] = f.tty.size();
     f.renderer.set_size(rows, columns);
-    if (!f.in_graphics) {
-        f.device.set_has_mode_19(!f.renderer.too_small());
-        return;
-    }
     std::string out;
-    if (resumed) {
+    if (resumed && f.xterm_meta) out += "\033[?1036h";
+    if (resumed && f.in_graphics) {
         if (f.tty.kind() != term_kind::linux_console) out += "\033[?1049h";
         out += "\033[?25l";
-        if (f.xterm_meta) out += "\033[?1036h";
         f.cursor_shown = false;
     }
     f.tty.write_all(out);
-    present(f);
+    if (f.in_graphics) present(f);
+    else f.device.set_has_mode_19(!f.renderer.too_small());
 }
 
 }  // namespace
