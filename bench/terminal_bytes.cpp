@@ -30,7 +30,7 @@ void run_path(bool dynamic, bool& within) {
     fake_terminal_options options;
     options.answer_colors = dynamic;
     fake_terminal t({}, options);
-    t.settle(300);
+    t.settle_until("\033[?1049h");
     const std::string start = t.since_mark();
     const std::size_t queries_end = start.find("\033[c");
     const std::size_t frame = start.size() - (queries_end == std::string::npos ? 0 : queries_end + 3);

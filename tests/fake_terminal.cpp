@@ -85,16 +85,21 @@ void fake_terminal::answer_queries() {
     if (!replies.empty()) (void)!::write(master_, replies.data(), replies.size());
 }
 
-void fake_terminal::settle(int quiet_ms) {
-    for (;;) {
+void fake_terminal::settle(int quiet_ms, int first_ms) {
+    for (bool first = true;; first = false) {
         pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, quiet_ms) <= 0) return;
+        if (::poll(&p, 1, first ? first_ms : quiet_ms) <= 0) return;
         char buffer[65536];
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) return;  // the program has closed the terminal
         output_.append(buffer, static_cast<std::size_t>(n));
         answer_queries();
     }
+}
+
+void fake_terminal::settle_until(const std::string& text) {
+    for (int tries = 0; tries < 100 && output_.find(text, mark_) == std::string::npos; ++tries) settle(100, 100);
+    settle();
 }
 
 void fake_terminal::type(const std::string& keys) {
@@ -114,12 +119,12 @@ void fake_terminal::send_signal(int sig) const { ::kill(child_, sig); }
 
 int fake_terminal::wait_exit() {
     int status = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        settle(20);
+    for (int tries = 0; tries < 250; ++tries) {
+        settle(20, 20);
         const pid_t done = ::waitpid(child_, &status, WNOHANG);
         if (done == child_) {
             child_ = -1;
-            settle(20);
+            settle(20, 20);
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
     }

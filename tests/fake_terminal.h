@@ -22,8 +22,11 @@ public:
     fake_terminal(const std::vector<std::string>& args, fake_terminal_options options = {});
     ~fake_terminal();
 
-    // Reads what the program sends until it has been quiet for quiet_ms.
-    void settle(int quiet_ms = 150);
+    // Reads what the program sends: waits up to first_ms for it to begin, then
+    // until it has been quiet for quiet_ms.
+    void settle(int quiet_ms = 150, int first_ms = 3000);
+    // Reads until text has been sent (or 10 seconds pass), then until quiet.
+    void settle_until(const std::string& text);
     void type(const std::string& keys);
     void resize(int rows, int columns);
     void send_signal(int sig) const;

@@ -34,7 +34,7 @@ std::size_t colour_sets(const std::string& text) {
 
 TEST(TerminalPty, DynamicPaletteTerminal) {
     fake_terminal t({});
-    t.settle(300);
+    t.settle_until("\033[?1049h");
     std::string start = t.since_mark();
     // One write asks for all 256 colours and then the device attributes.
     EXPECT_EQ(count_of(start, ";?\a"), 256u);
@@ -77,7 +77,7 @@ TEST(TerminalPty, TwentyFourBitTerminal) {
     fake_terminal_options options;
     options.answer_colors = false;
     fake_terminal t({}, options);
-    t.settle(300);
+    t.settle_until("\033[?1049h");
     const std::string start = t.since_mark();
     EXPECT_EQ(colour_sets(start), 0u);
     EXPECT_TRUE(contains(start, "48;2;0;0;170m"));  // swatch 1
@@ -135,7 +135,7 @@ TEST(TerminalPty, PaletteFileLoadedIntoTheTerminal) {
 
 TEST(TerminalPty, BreakAndSuspendRestoreTheTerminal) {
     fake_terminal t({});
-    t.settle(300);
+    t.settle_until("\033[?1049h");
     t.since_mark();
     t.type("\x1a");  // Ctrl-Z: restored, and here, with no shell to stop it, straight back
     const std::string suspend = t.since_mark();
@@ -153,7 +153,7 @@ TEST(TerminalPty, BreakAndSuspendRestoreTheTerminal) {
 TEST(TerminalPty, SignalsRestoreTheTerminalAndEndAsTheySay) {
     for (int sig : {SIGTERM, SIGQUIT, SIGHUP, SIGSEGV, SIGABRT}) {
         fake_terminal t({});
-        t.settle(300);
+        t.settle_until("\033[?1049h");
         t.since_mark();
         t.send_signal(sig);
         EXPECT_EQ(t.wait_exit(), 128 + sig) << sig;
@@ -170,7 +170,7 @@ TEST(TerminalPty, SignalsRestoreTheTerminalAndEndAsTheySay) {
 
 TEST(TerminalPty, TheCursorShowsOnlyWhileANameIsTyped) {
     fake_terminal t({});
-    t.settle(300);
+    t.settle_until("\033[?1049h");
     EXPECT_FALSE(contains(t.since_mark(), "\033[?25h"));
     t.type("s");
     const std::string prompt = t.since_mark();
@@ -186,7 +186,7 @@ TEST(TerminalPty, TheCursorShowsOnlyWhileANameIsTyped) {
 
 TEST(TerminalPty, ResizeCentresTheViewOrAsksForMoreRoom) {
     fake_terminal t({});
-    t.settle(300);
+    t.settle_until("\033[?1049h");
     t.resize(30, 100);
     const std::string larger = t.since_mark();
     EXPECT_TRUE(contains(larger, "\033[2J"));
