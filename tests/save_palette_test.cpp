@@ -145,6 +145,11 @@ TEST_F(SavePalette, EverySavedPaletteLoadsBackEqual) {
 TEST_F(SavePalette, ReplacesAnExistingFileKeepingItsModeAndLinks) {
     write_bytes(dir / "old.pal", {1, 2, 3});
     ::chmod((dir / "old.pal").c_str(), 0640);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((dir / "old.pal").c_str(), 65534, 65534), 0);
+    }
+    struct stat old_st;
+    ASSERT_EQ(::stat((dir / "old.pal").c_str(), &old_st), 0);
     ::symlink("old.pal", (dir / "link.pal").c_str());
     save('S', dir / "link.pal<enter>");
     EXPECT_EQ(read_bytes(dir / "old.pal"), standard_palette_file);
@@ -153,6 +158,8 @@ TEST_F(SavePalette, ReplacesAnExistingFileKeepingItsModeAndLinks) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(::stat((dir / "old.pal").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, old_st.st_uid);  // a save as root keeps another user's file theirs
+    EXPECT_EQ(st.st_gid, old_st.st_gid);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.pal", "old.pal"}));
 }
 

@@ -59,6 +59,9 @@ bool output_open(output_file& file, const char* name) {
     // A file the user could not overwrite in place is not replaced by a rename either.
     if (exists && ::access(file.target, W_OK) != 0) return false;
     file.mode = exists ? (st.st_mode & 07777) : default_file_mode();
+    file.keep_owner = exists;
+    file.owner = st.st_uid;
+    file.group = st.st_gid;
 
     const char* slash = std::strrchr(file.target, '/');
     const int dir_length = slash ? static_cast<int>(slash - file.target + 1) : 0;
@@ -83,6 +86,8 @@ bool output_commit(output_file& file, const std::uint8_t* data, std::size_t leng
         if (n <= 0) ok = false;
         else done += static_cast<std::size_t>(n);
     }
+    // Owner and group as far as we may set them; the mode after, as chown can clear set-id bits.
+    if (ok && file.keep_owner) (void)!::fchown(file.fd, file.owner, file.group);
     ok = ok && ::fchmod(file.fd, file.mode) == 0;
     ok = ok && output_file_calls.fsync(file.fd) == 0;
     if (file.fd >= 0 && output_file_calls.close(file.fd) != 0) ok = false;

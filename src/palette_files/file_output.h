@@ -13,6 +13,9 @@ struct output_file {
     char target[PATH_MAX] = {};     // the file that will hold the bytes
     char temporary[PATH_MAX] = {};  // where they are written first
     mode_t mode = 0;                // permission bits the finished file gets
+    bool keep_owner = false;        // give the finished file the old one's owner and group
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 
 // Makes the new file for name. Fails for an empty name, a directory that does not
