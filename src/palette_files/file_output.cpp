@@ -53,7 +53,7 @@ bool resolve_target(const char* name, char* target, std::size_t size, struct sta
 bool output_open(output_file& file, const char* name) {
     file = output_file{};
     if (name[0] == '\0') return false;
-    struct stat st;
+    struct stat st {};
     bool exists = false;
     if (!resolve_target(name, file.target, sizeof file.target, st, exists)) return false;
     // A file the user could not overwrite in place is not replaced by a rename either.
