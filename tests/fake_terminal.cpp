@@ -99,7 +99,7 @@ void fake_terminal::settle(int quiet_ms, int first_ms) {
 
 void fake_terminal::settle_until(const std::string& text) {
     for (int tries = 0; tries < 100 && output_.find(text, mark_) == std::string::npos; ++tries) settle(100, 100);
-    settle();
+    settle(150, 150);
 }
 
 void fake_terminal::type(const std::string& keys) {

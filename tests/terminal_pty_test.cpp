@@ -133,6 +133,30 @@ TEST(TerminalPty, PaletteFileLoadedIntoTheTerminal) {
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
 }
 
+TEST(TerminalPty, LinuxConsoleGetsItsOwnPaletteSequences) {
+    scratch_dir dir;
+    std::vector<std::uint8_t> file = standard_palette_file;
+    file[4 * 1 + 2] = 63;  // register 1: blue 63
+    write_bytes(dir / "p.pal", file);
+    fake_terminal_options options;
+    options.term = "linux";
+    options.cwd = dir.path();
+    fake_terminal t({"p.pal", "/S"}, options);
+    EXPECT_EQ(t.wait_exit(), 1);
+    EXPECT_FALSE(contains(t.output(), "\033]4;"));  // no OSC 4, not even a query
+    EXPECT_EQ(t.output().find("\033]P40000ff"), t.output().rfind("\033]P"));  // register 1 is slot 4
+    EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
+
+    fake_terminal editor({}, options);
+    editor.settle_until("\033[?25l");
+    editor.type("+");
+    EXPECT_TRUE(contains(editor.since_mark(), "48;2;4;0;0m"));  // mode 19 in 24-bit colour
+    editor.type("q");
+    EXPECT_EQ(editor.wait_exit(), 0);
+    EXPECT_TRUE(contains(editor.output(), "\033[2J\033[H"));  // no alternate screen to leave
+    EXPECT_FALSE(contains(editor.output(), "\033[?1049"));
+}
+
 TEST(TerminalPty, BreakAndSuspendRestoreTheTerminal) {
     fake_terminal t({});
     t.settle_until("\033[?1049h");
