@@ -1,10 +1,11 @@
 // tinctor-script: runs the editor on the emulated display with keys from a script.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 
 #include "editor/editor.h"
 #include "platform/script/script_frontend.h"
@@ -43,7 +44,8 @@ void load_registers(const char* path) {
         std::string rest;
         if (!(fields >> red >> green >> blue) || (fields >> rest) || red < 0 || red > 63 || green < 0 ||
             green > 63 || blue < 0 || blue > 63)
-            fail(std::string(path) + ": line " + std::to_string(i + 1) + ": expected red green blue, 0 to 63");
+            fail(std::string(path) + ": line " + std::to_string(i + 1) +
+                 ": expected red green blue, 0 to 63");
         script_preset_register(i, red, green, blue);
     }
 }

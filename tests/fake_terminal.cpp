@@ -98,7 +98,8 @@ void fake_terminal::settle(int quiet_ms, int first_ms) {
 }
 
 void fake_terminal::settle_until(const std::string& text) {
-    for (int tries = 0; tries < 100 && output_.find(text, mark_) == std::string::npos; ++tries) settle(100, 100);
+    for (int tries = 0; tries < 100 && output_.find(text, mark_) == std::string::npos; ++tries)
+        settle(100, 100);
     settle(150, 150);
 }
 

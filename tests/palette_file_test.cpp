@@ -1,9 +1,9 @@
 // Loading palette files into the display's registers 0 to 15.
-#include <gtest/gtest.h>
+#include "palette_files/palette_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "palette_files/palette_file.h"
 #include "platform/frontend.h"
 #include "platform/script/script_frontend.h"
 #include "platform/vga/vga_device.h"
@@ -32,11 +32,11 @@ TEST_F(PaletteFileLoad, StandardFileLoadsTheStandardColours) {
 }
 
 TEST_F(PaletteFileLoad, EncodedBytesDecodeAndDataPast64BytesIsIgnored) {
-    std::vector<std::uint8_t> file = {0x0D, 0x0A, 0x0D, 0x1A, 0x00,  // 10, 13, 26
+    std::vector<std::uint8_t> file = {0x0D, 0x0A, 0x0D, 0x1A, 0x00,   // 10, 13, 26
                                       0x0D, 0x0D, 0x0A, 0x05, 0x00};  // 13, 10, 5
     for (int i = 2; i < 15; ++i) file.insert(file.end(), {1, 2, 3, 0});
     file.insert(file.end(), {0x3F, 0x00, 0x0D, 0x0D});  // a 0x0D last in the 64 data bytes
-    file.insert(file.end(), {0x0A, 9, 9, 9, 9, 9});       // and more after them
+    file.insert(file.end(), {0x0A, 9, 9, 9, 9, 9});     // and more after them
     write_bytes(dir / "odd.pal", file);
     load_palette_file((dir / "odd.pal").c_str());
     EXPECT_EQ(reg(0), (vga_rgb{10, 13, 26}));
@@ -64,10 +64,8 @@ TEST_F(PaletteFileLoad, ShortFilesRepeatTheRecordBufferForMissingBytes) {
     std::vector<std::uint8_t> ends_in_cr(60, 0);
     ends_in_cr.insert(ends_in_cr.end(), {5, 0x0D});  // a 0x0D last in the file is data
     const case_t cases[] = {
-        {ends_in_cr, {0, 0, 0}, {0, 0, 0}, {5, 13, 0}},
-        {{}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-        {{1, 2, 3, 0}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
-        {{1, 2, 3, 0, 9}, {1, 2, 3}, {9, 2, 3}, {9, 2, 3}},
+        {ends_in_cr, {0, 0, 0}, {0, 0, 0}, {5, 13, 0}},  {{}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {{1, 2, 3, 0}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {{1, 2, 3, 0, 9}, {1, 2, 3}, {9, 2, 3}, {9, 2, 3}},
         {{5}, {5, 0, 0}, {5, 0, 0}, {5, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -96,5 +94,6 @@ TEST_F(PaletteFileLoad, ANameIsPrintedUnchangedWhateverItHolds) {
     load_palette_file("%s%n missing");
     const std::string long_name = dir / std::string(3000, 'x');
     load_palette_file(long_name.c_str());
-    EXPECT_EQ(script_stdout(), "TINCTOR: Can not open %s%n missing\nTINCTOR: Can not open " + long_name + "\n");
+    EXPECT_EQ(script_stdout(),
+              "TINCTOR: Can not open %s%n missing\nTINCTOR: Can not open " + long_name + "\n");
 }

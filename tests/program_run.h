@@ -19,18 +19,18 @@ struct key_line {
 struct run_options {
     std::vector<rgb> registers;  // the 16 default-mode registers at start, if given
     bool no_mode_19 = false;
-    std::string cwd;             // where the program runs; a scratch directory if empty
+    std::string cwd;  // where the program runs; a scratch directory if empty
 };
 
 struct program_result {
     int exit_code = -1;
-    std::string out;                     // what the program printed
-    std::vector<std::string> screen;     // the mode-19 text grid, 25 x 40
-    std::vector<std::string> text;       // the default mode's screen, 25 x 80
-    std::vector<rgb> registers;          // 256, at exit
-    std::vector<rgb> registers_mode19;   // 256, as mode 19 was left; empty if it never was
+    std::string out;                    // what the program printed
+    std::vector<std::string> screen;    // the mode-19 text grid, 25 x 40
+    std::vector<std::string> text;      // the default mode's screen, 25 x 80
+    std::vector<rgb> registers;         // 256, at exit
+    std::vector<rgb> registers_mode19;  // 256, as mode 19 was left; empty if it never was
     std::vector<key_line> keys;
-    std::vector<std::uint8_t> png_rgb;   // 320 x 200 x 3 of screen.png
+    std::vector<std::uint8_t> png_rgb;  // 320 x 200 x 3 of screen.png
     rgb pixel(int x, int y) const;
     // The text of the mode-19 grid at row, column (from 1), length cells.
     std::string at(int row, int column, int length) const;

@@ -1,6 +1,5 @@
 // The whole program on the scripted front end: screen, keys, command line, exits, saves.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "program_run.h"
@@ -48,11 +47,23 @@ TEST(StartUp, ScreenMatchesTheMapCellForCell) {
         "R:>  0<  0   0   0  2a  2a  2a  2a",
         "G:   0   0  2a  2a   0   0  15  2a",
         "B:   0  2a   0  2a   0  2a   0  2a",
-        "", "", "", "", "", "", "", "", "", "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
         "R:  15  15  15  15  3f  3f  3f  3f",
         "G:  15  15  3f  3f  15  15  3f  3f",
         "B:  15  3f  15  3f  15  3f  15  3f",
-        "", "", "", "",
+        "",
+        "",
+        "",
+        "",
     };
     ASSERT_EQ(r.screen.size(), 25u);
     for (std::size_t i = 0; i < 25; ++i) EXPECT_EQ(r.screen[i], pad(expected[i], 40)) << "row " << i + 1;
@@ -89,22 +100,22 @@ TEST(EditKeys, ValuesWrapAndStepsStopAtTheirLimits) {
         const char* shown;  // the cells at row, column
     };
     const case_t cases[] = {
-        {"+", 6, 4, "  1"},                       // entry 0 red 0 -> 1
-        {"<left>+", 19, 32, "  0"},               // 63 + 1 wraps to 0
-        {"<left>---iiiiiiiiiiiiii+", 19, 32, "  b"},  // 60 + 15 = 11
-        {"-", 6, 4, " 3f"},                       // 0 - 1 gives 63
-        {"+++++iiii-", 6, 4, "  0"},              // 5 - 5 = 0
-        {"++iiii-", 6, 4, " 3b"},                 // 2 - 5 gives 59, not 61
+        {"+", 6, 4, "  1"},                                 // entry 0 red 0 -> 1
+        {"<left>+", 19, 32, "  0"},                         // 63 + 1 wraps to 0
+        {"<left>---iiiiiiiiiiiiii+", 19, 32, "  b"},        // 60 + 15 = 11
+        {"-", 6, 4, " 3f"},                                 // 0 - 1 gives 63
+        {"+++++iiii-", 6, 4, "  0"},                        // 5 - 5 = 0
+        {"++iiii-", 6, 4, " 3b"},                           // 2 - 5 gives 59, not 61
         {"++<pgup><pgup><pgup><pgup><0x2d>", 6, 4, " 3b"},  // Page Up raises the step, raw 0x2d lowers
-        {"=", 6, 4, "  0"},                       // = is not +
-        {"IIIIIIIIIIIIIIIIIIII", 3, 27, "STEP = f "},  // stops at 15
-        {"iiiiiiiiiddddddddddddddd", 3, 27, "STEP = 1 "},  // stops at 1
+        {"=", 6, 4, "  0"},                                 // = is not +
+        {"IIIIIIIIIIIIIIIIIIII", 3, 27, "STEP = f "},       // stops at 15
+        {"iiiiiiiiiddddddddddddddd", 3, 27, "STEP = 1 "},   // stops at 1
         {"iiiiiiiii", 3, 27, "STEP = a "},
-        {"i<f10><f10>", 3, 27, "STEP = 1 "},     // F10 lowers the step
-        {"<alt-x>", 6, 4, " 3f"},                // Alt+X is the minus key
-        {"<down><down>+", 8, 4, "  1"},          // blue of entry 0
+        {"i<f10><f10>", 3, 27, "STEP = 1 "},  // F10 lowers the step
+        {"<alt-x>", 6, 4, " 3f"},             // Alt+X is the minus key
+        {"<down><down>+", 8, 4, "  1"},       // blue of entry 0
         {"<right>+", 6, 8, "  1"},
-        {"<pgdn>+", 6, 4, "  1"},                // Page Down does nothing, the program goes on
+        {"<pgdn>+", 6, 4, "  1"},  // Page Down does nothing, the program goes on
     };
     for (const auto& c : cases) {
         const program_result r = run_program(c.keys, {});
@@ -127,17 +138,17 @@ TEST(EditKeys, MarkersMoveAcrossComponentsEntriesAndBlocks) {
     };
     const case_t cases[] = {
         {"", 6, 3},
-        {"<up>", 8, 3},           // up from red selects blue
+        {"<up>", 8, 3},  // up from red selects blue
         {"<down>", 7, 3},
         {"<down><down><down>", 6, 3},  // down from blue selects red
-        {"<left>", 19, 31},       // left from 0 selects 15
-        {"<left><right>", 6, 3},  // right from 15 selects 0
+        {"<left>", 19, 31},            // left from 0 selects 15
+        {"<left><right>", 6, 3},       // right from 15 selects 0
         {"<right>", 6, 7},
         {"<right><left>", 6, 3},
-        {"mmmmmmm", 6, 31},       // entry 7
-        {"mmmmmmmm", 19, 3},      // right from 7 selects 8
-        {"mmmmmmmmk", 6, 31},     // left from 8 selects 7
-        {"hp", 6, 3},             // h and p are up and down
+        {"mmmmmmm", 6, 31},    // entry 7
+        {"mmmmmmmm", 19, 3},   // right from 7 selects 8
+        {"mmmmmmmmk", 6, 31},  // left from 8 selects 7
+        {"hp", 6, 3},          // h and p are up and down
         {"H", 8, 3},
         {"P<down>", 8, 3},
         {"K", 19, 31},
@@ -233,7 +244,7 @@ TEST(CommandLine, OptionsAndFilesApplyLeftToRight) {
         {{"/R", "./p.pal", "/S"}, 1, in_file, ""},
         {{"./p.pal", "/R", "/S"}, 1, file_black0, ""},
         {{"NOFILE.PAL", "/S"}, 1, custom_registers(), nofile},
-        {{"./p.pal", "/H"}, 0, in_file, ""},  // the help follows the loaded file
+        {{"./p.pal", "/H"}, 0, in_file, ""},                         // the help follows the loaded file
         {{"/h", "/s", "/x", "/", "/S"}, 1, custom_registers(), ""},  // ignored
         {{"-S", "/S"}, 1, custom_registers(), "TINCTOR: Can not open -S\n"},  // a file name
     };
@@ -246,8 +257,10 @@ TEST(CommandLine, OptionsAndFilesApplyLeftToRight) {
         for (const auto& a : c.args) args += a + " ";
         EXPECT_EQ(r.exit_code, c.exit_code) << args;
         EXPECT_EQ(first_16(r.registers), c.left) << args;
-        if (c.exit_code == 0) EXPECT_EQ(r.out.substr(0, 2), "\n\t") << args;
-        else EXPECT_EQ(r.out, c.out) << args;
+        if (c.exit_code == 0)
+            EXPECT_EQ(r.out.substr(0, 2), "\n\t") << args;
+        else
+            EXPECT_EQ(r.out, c.out) << args;
         EXPECT_TRUE(r.registers_mode19.empty()) << args;
     }
 }
@@ -255,7 +268,8 @@ TEST(CommandLine, OptionsAndFilesApplyLeftToRight) {
 TEST(CommandLine, StartingPaletteComesFromTheDisplay) {
     scratch_dir dir;
     std::vector<std::uint8_t> file;
-    for (int i = 0; i < 16; ++i) file.insert(file.end(), {static_cast<std::uint8_t>(20 + i), 0x0D, 0x0A, 0x3F, 0});
+    for (int i = 0; i < 16; ++i)
+        file.insert(file.end(), {static_cast<std::uint8_t>(20 + i), 0x0D, 0x0A, 0x3F, 0});
     write_bytes(dir / "p.pal", file);
     run_options options;
     options.registers = custom_registers();
@@ -333,7 +347,8 @@ TEST(Saving, FilesThroughThePrompt) {
     scratch_dir dir;
     run_options options;
     options.cwd = dir.path();
-    program_result r = run_program("Sone.pal<enter>gtwo.h<enter><del>three.pal<enter><f8>four.h<enter>q", {}, options);
+    program_result r =
+        run_program("Sone.pal<enter>gtwo.h<enter><del>three.pal<enter><f8>four.h<enter>q", {}, options);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_bytes(dir / "one.pal"), standard_palette_file);
     EXPECT_EQ(read_bytes(dir / "three.pal"), standard_palette_file);

@@ -1,7 +1,8 @@
 // The save command in-process: formats, the prompt row, and files that are never
 // damaged by a failed save.
-#include <gtest/gtest.h>
+#include "palette_files/save_palette.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 
 #include "palette_files/file_output.h"
 #include "palette_files/palette_file.h"
-#include "palette_files/save_palette.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/frontend.h"
@@ -169,14 +169,14 @@ TEST_F(SavePalette, NamesThatCannotBeWrittenAreReportedAndCreateNothing) {
     ::symlink("nowhere/x", (dir / "dangling").c_str());
     write_bytes(dir / "file", {7});
     const std::string names[] = {
-        "",                          // Enter alone
-        dir / "missing/a.pal",       // a directory that does not exist
-        dir / "sub",                 // a directory
-        dir / "fifo",                // a FIFO
-        dir / "file/x.pal",          // a path through a file
-        dir / "dangling",            // a link to nothing
+        "",                           // Enter alone
+        dir / "missing/a.pal",        // a directory that does not exist
+        dir / "sub",                  // a directory
+        dir / "fifo",                 // a FIFO
+        dir / "file/x.pal",           // a path through a file
+        dir / "dangling",             // a link to nothing
         dir / std::string(300, 'n'),  // a name the file system refuses
-        "/dev/null",                 // a device
+        "/dev/null",                  // a device
     };
     for (const auto& name : names) expect_failure('S', name + "<enter>");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"dangling", "fifo", "file", "sub"}));

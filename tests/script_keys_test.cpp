@@ -1,7 +1,7 @@
 // Key text of the scripted front end.
-#include <gtest/gtest.h>
-
 #include "platform/script/script_keys.h"
+
+#include <gtest/gtest.h>
 
 TEST(ScriptKeys, NamesBecomeTheirKeyCodes) {
     struct case_t {

@@ -1,18 +1,18 @@
 // tinctor on a fake terminal: the palette sequences, the restore and the key stream.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include "fake_terminal.h"
 #include "test_files.h"
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -42,7 +42,7 @@ TEST(TerminalPty, DynamicPaletteTerminal) {
     EXPECT_TRUE(contains(start, "\033[?1049h"));
     // Registers 16-255 go to the terminal's 256-colour entries in one OSC 4.
     EXPECT_TRUE(contains(start, ";16;rgb:00/00/00;17;rgb:00/00/aa;"));
-    EXPECT_TRUE(contains(start, "48;5;17m"));     // swatch 1 drawn in entry 17
+    EXPECT_TRUE(contains(start, "48;5;17m"));          // swatch 1 drawn in entry 17
     EXPECT_TRUE(contains(start, "38;2;243;243;243"));  // labels (register 1) in 24-bit colour
     EXPECT_FALSE(contains(start, "Enter FILENAME"));   // no reply became a key (b would save)
     EXPECT_LE(start.size(), 24u * 1024);
@@ -91,7 +91,7 @@ TEST(TerminalPty, TwentyFourBitTerminal) {
     t.type("e");
     EXPECT_EQ(t.wait_exit(), 0);
     const std::string end = t.since_mark();
-    EXPECT_FALSE(contains(end, "\033]104"));  // the terminal's entries were never touched
+    EXPECT_FALSE(contains(end, "\033]104"));                // the terminal's entries were never touched
     EXPECT_TRUE(contains(end, "\033]4;4;rgb:04/00/aa\a"));  // E: edited register 1 into ANSI 4
     EXPECT_EQ(colour_sets(end), 1u);
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
@@ -143,7 +143,7 @@ TEST(TerminalPty, LinuxConsoleGetsItsOwnPaletteSequences) {
     options.cwd = dir.path();
     fake_terminal t({"p.pal", "/S"}, options);
     EXPECT_EQ(t.wait_exit(), 1);
-    EXPECT_FALSE(contains(t.output(), "\033]4;"));  // no OSC 4, not even a query
+    EXPECT_FALSE(contains(t.output(), "\033]4;"));                            // no OSC 4, not even a query
     EXPECT_EQ(t.output().find("\033]P40000ff"), t.output().rfind("\033]P"));  // register 1 is slot 4
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
 
@@ -165,7 +165,7 @@ TEST(TerminalPty, BreakAndSuspendRestoreTheTerminal) {
     const std::string suspend = t.since_mark();
     EXPECT_LT(suspend.find("\033[?1049l"), suspend.find("\033[?1049h"));
     EXPECT_TRUE(contains(suspend, ";16;rgb:00/00/00"));  // the palette is defined again
-    t.type("\x03");  // Ctrl-C: the break key
+    t.type("\x03");                                      // Ctrl-C: the break key
     EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
     const std::string end = t.since_mark();
     EXPECT_TRUE(contains(end, ";16;" + fake_terminal::reported_color(16)));
@@ -256,7 +256,8 @@ TEST(TerminalPty, WithoutASuitableTerminalTheHardwareMessageFollows) {
     ::close(out[1]);
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
     ::close(out[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

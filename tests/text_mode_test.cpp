@@ -1,10 +1,10 @@
 // The text-mode encoding in both directions.
+#include "palette_files/text_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
-
-#include "palette_files/text_mode.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(TextMode, KnownEncodings) {
     };
     const case_t cases[] = {
         {{0x0A, 0x0D, 0x1A, 0x00}, {0x0D, 0x0A, 0x0D, 0x1A, 0x00}},  // red 10, green 13, blue 26
-        {{0x0D, 0x0A}, {0x0D, 0x0D, 0x0A}},                         // red 13, green 10
+        {{0x0D, 0x0A}, {0x0D, 0x0D, 0x0A}},                          // red 13, green 10
         {{0x0A, 0x0A}, {0x0D, 0x0A, 0x0D, 0x0A}},
         {{0x1A, 0x00, 0xFF}, {0x1A, 0x00, 0xFF}},
         {{}, {}},
@@ -44,11 +44,11 @@ TEST(TextMode, DecodingKeepsEveryCarriageReturnNotBeforeALineFeed) {
         std::vector<std::uint8_t> stored, data;
     };
     const case_t cases[] = {
-        {{0x0D}, {0x0D}},                          // last in the file
+        {{0x0D}, {0x0D}},  // last in the file
         {{0x01, 0x0D}, {0x01, 0x0D}},
         {{0x0D, 0x0D, 0x0A}, {0x0D, 0x0A}},
         {{0x0D, 0x41}, {0x0D, 0x41}},
-        {{0x0A}, {0x0A}},                          // a bare line feed is data too
+        {{0x0A}, {0x0A}},                                // a bare line feed is data too
         {{0x1A, 0x0D, 0x0A, 0x1A}, {0x1A, 0x0A, 0x1A}},  // 0x1A does not end the data
     };
     for (const auto& c : cases) EXPECT_EQ(decode(c.stored), c.data);

@@ -31,8 +31,9 @@ std::string output_of(const std::string& command) {
 tmux_session::tmux_session(const std::string& cwd, int columns, int rows)
     : socket_("tinctor-test-" + std::to_string(::getpid()) + "-" +
               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {
-    tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " + quoted(cwd) +
-         " " + quoted("env -i PATH=/usr/bin:/bin HOME=/tmp TERM=tmux-256color PS1='$ ' bash --norc --noprofile"));
+    tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+         quoted(cwd) + " " +
+         quoted("env -i PATH=/usr/bin:/bin HOME=/tmp TERM=tmux-256color PS1='$ ' bash --norc --noprofile"));
     tmux("set-option -g status off");
     wait_for("$");
 }

@@ -1,9 +1,10 @@
 // The emulated device's contract: registers, modes, rectangles and the text grid.
+#include "platform/vga/vga_device.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/vga/vga_device.h"
 #include "platform/vga/vga_font.h"
 #include "platform/vga/vga_palette.h"
 
@@ -49,8 +50,8 @@ TEST(VgaRegisters, ReturnsWhatTheRegisterHeldAndRejectsBadIndexes) {
         bool valid;
     };
     const case_t cases[] = {
-        {-1, 0, true},   {-1, 15, true},   {-1, 16, false}, {-1, -1, false}, {-1, 255, false},
-        {19, 0, true},   {19, 255, true},  {19, 256, false}, {19, -1, false}, {19, 32767, false},
+        {-1, 0, true}, {-1, 15, true},  {-1, 16, false},  {-1, -1, false}, {-1, 255, false},
+        {19, 0, true}, {19, 255, true}, {19, 256, false}, {19, -1, false}, {19, 32767, false},
     };
     for (const auto& c : cases) {
         vga_device d;
@@ -76,12 +77,12 @@ TEST(VgaModes, Mode19SetsTheStandardPaletteAndBlankScreen) {
     const auto& p = d.registers();
     for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], vga_standard_colors[i]) << i;
     const int grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(p[16 + i], (vga_rgb{static_cast<std::uint8_t>(grey[i]),
-                                                             static_cast<std::uint8_t>(grey[i]),
-                                                             static_cast<std::uint8_t>(grey[i])}));
-    EXPECT_EQ(p[32], (vga_rgb{0, 0, 63}));    // the first hue block starts at blue
-    EXPECT_EQ(p[40], (vga_rgb{63, 0, 0}));    // and passes red
-    EXPECT_EQ(p[104], (vga_rgb{0, 0, 28}));   // the fourth block is darker
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(p[16 + i], (vga_rgb{static_cast<std::uint8_t>(grey[i]), static_cast<std::uint8_t>(grey[i]),
+                                      static_cast<std::uint8_t>(grey[i])}));
+    EXPECT_EQ(p[32], (vga_rgb{0, 0, 63}));     // the first hue block starts at blue
+    EXPECT_EQ(p[40], (vga_rgb{63, 0, 0}));     // and passes red
+    EXPECT_EQ(p[104], (vga_rgb{0, 0, 28}));    // the fourth block is darker
     EXPECT_EQ(p[247], (vga_rgb{11, 12, 16}));  // the last block ends just short of blue
     for (int i = 248; i < 256; ++i) EXPECT_EQ(p[i], (vga_rgb{0, 0, 0}));
     for (int y = 0; y < vga_height; ++y)
@@ -121,7 +122,7 @@ TEST(VgaRectangles, FillIncludesBothCornersAndClipsToTheScreen) {
         long pixels;
     };
     const case_t cases[] = {
-        {27, 70, 54, 100, 28 * 31}, {0, 0, 0, 0, 1},     {54, 100, 27, 70, 28 * 31},
+        {27, 70, 54, 100, 28 * 31}, {0, 0, 0, 0, 1},          {54, 100, 27, 70, 28 * 31},
         {-5, -5, 4, 4, 25},         {315, 195, 400, 400, 25}, {320, 0, 330, 10, 0},
     };
     for (const auto& c : cases) {
@@ -146,8 +147,8 @@ TEST(VgaText, PositionIsClampedIntoTheGrid) {
         short want_row, want_column;
     };
     const case_t cases[] = {
-        {19, 0, 12, 1, 12},  {19, -4, -4, 1, 1},   {19, 26, 41, 25, 40}, {19, 25, 40, 25, 40},
-        {-1, 0, 0, 1, 1},    {-1, 30, 81, 25, 80}, {-1, 12, 79, 12, 79},
+        {19, 0, 12, 1, 12}, {19, -4, -4, 1, 1},   {19, 26, 41, 25, 40}, {19, 25, 40, 25, 40},
+        {-1, 0, 0, 1, 1},   {-1, 30, 81, 25, 80}, {-1, 12, 79, 12, 79},
     };
     for (const auto& c : cases) {
         vga_device d;

@@ -13,9 +13,7 @@ constexpr short swatch_height = 31;
 constexpr short slot_pitch = 32;
 
 // Text row of an entry's component (1 red, 2 green, 3 blue) and column of its value field.
-short value_row(int entry, int component) {
-    return static_cast<short>((entry < 8 ? 5 : 18) + component);
-}
+short value_row(int entry, int component) { return static_cast<short>((entry < 8 ? 5 : 18) + component); }
 short value_column(int entry) { return static_cast<short>(4 + 4 * (entry % 8)); }
 
 void write_at(short row, short column, const char* text) {

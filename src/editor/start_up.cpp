@@ -7,11 +7,13 @@
 
 namespace {
 
+// clang-format off
 constexpr palette_entry standard_palette[palette_size] = {
     {0, 0, 0},    {42, 0, 0},   {0, 42, 0},   {42, 42, 0},   {0, 0, 42},   {42, 0, 42},
     {0, 21, 42},  {42, 42, 42}, {21, 21, 21}, {63, 21, 21},  {21, 63, 21}, {63, 63, 21},
     {21, 21, 63}, {63, 21, 63}, {21, 63, 63}, {63, 63, 63},
 };
+// clang-format on
 
 }  // namespace
 
@@ -100,7 +102,6 @@ void tinctor_main(int argc, char** argv) {
         show_entry_values(e.blue, e.green, e.red, i);
     }
     show_step(state.step);
-    move_markers(state.current_color, state.current_component, state.current_color,
-                 state.current_component);
+    move_markers(state.current_color, state.current_component, state.current_color, state.current_component);
     edit_loop(state);
 }

@@ -66,8 +66,8 @@ bool output_open(output_file& file, const char* name) {
     const char* slash = std::strrchr(file.target, '/');
     const int dir_length = slash ? static_cast<int>(slash - file.target + 1) : 0;
     const char* base = slash ? slash + 1 : file.target;
-    const int length = std::snprintf(file.temporary, sizeof file.temporary, "%.*s.%s.XXXXXX",
-                                     dir_length, file.target, base);
+    const int length =
+        std::snprintf(file.temporary, sizeof file.temporary, "%.*s.%s.XXXXXX", dir_length, file.target, base);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof file.temporary) {
         // A name at the path limit leaves no room beside it; use a short one.
         if (std::snprintf(file.temporary, sizeof file.temporary, "%.*s.tinctor.XXXXXX", dir_length,
@@ -83,8 +83,10 @@ bool output_commit(output_file& file, const std::uint8_t* data, std::size_t leng
     for (std::size_t done = 0; ok && done < length;) {
         const ssize_t n = output_file_calls.write(file.fd, data + done, length - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     // Owner and group as far as we may set them; the mode after, as chown can clear set-id bits.
     if (ok && file.keep_owner) (void)!::fchown(file.fd, file.owner, file.group);

@@ -13,6 +13,7 @@ struct named_key {
     int second;  // the scan code, or -1 for a plain key
 };
 
+// clang-format off
 constexpr std::array<named_key, 26> named_keys = {{
     {"up", 0, 0x48},    {"down", 0, 0x50},  {"left", 0, 0x4B},  {"right", 0, 0x4D},
     {"home", 0, 0x47},  {"end", 0, 0x4F},   {"pgup", 0, 0x49},  {"pgdn", 0, 0x51},
@@ -28,6 +29,7 @@ constexpr std::array<int, 26> alt_scan_codes = {
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
+// clang-format on
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
 
@@ -71,7 +73,8 @@ std::string script_parse_keys(std::string_view text, std::vector<int>& codes) {
             continue;
         }
         const std::size_t close = text.find('>', i);
-        if (close == std::string_view::npos) return "unclosed '<' in key text: " + std::string(text.substr(i));
+        if (close == std::string_view::npos)
+            return "unclosed '<' in key text: " + std::string(text.substr(i));
         const std::string_view name = text.substr(i + 1, close - i - 1);
         if (!parse_name(name, codes)) return "unknown key <" + std::string(name) + ">";
         i = close;

@@ -39,12 +39,12 @@ struct term_frontend {
     std::array<queried_color, vga_registers> terminal_colors{};  // as the terminal had them at start
     std::array<vga_rgb, 16> ansi_shown{};  // default-mode registers as the terminal shows them
     bool dynamic = false;
-    bool in_graphics = false;   // the alternate screen shows mode 19
+    bool in_graphics = false;  // the alternate screen shows mode 19
     bool cursor_wanted = false;
     bool cursor_shown = false;
-    bool line_open = false;     // the default-mode text so far does not end with a line break
-    bool xterm_meta = false;    // we turned on xterm's metaSendsEscape
-    int restore_state = -1;     // what the restore bytes were last built for
+    bool line_open = false;   // the default-mode text so far does not end with a line break
+    bool xterm_meta = false;  // we turned on xterm's metaSendsEscape
+    int restore_state = -1;   // what the restore bytes were last built for
 };
 
 term_frontend& fe() {
@@ -82,7 +82,8 @@ std::string leave_graphics_bytes(const term_frontend& f) {
 // The sequences that undo what the program did to the terminal in its current state;
 // rebuilt only when that state changes, not for every key.
 void update_restore_bytes(term_frontend& f) {
-    const int state = (f.in_graphics ? 1 : 0) | (f.renderer.defined_entries() ? 2 : 0) | (f.xterm_meta ? 4 : 0);
+    const int state =
+        (f.in_graphics ? 1 : 0) | (f.renderer.defined_entries() ? 2 : 0) | (f.xterm_meta ? 4 : 0);
     if (state == f.restore_state) return;
     f.restore_state = state;
     std::string bytes = f.in_graphics ? leave_graphics_bytes(f) : "\033[m\033[?25h";
@@ -200,8 +201,10 @@ void redraw_all(term_frontend& f, bool resumed) {
         f.cursor_shown = false;
     }
     f.tty.write_all(out);
-    if (f.in_graphics) present(f);
-    else f.device.set_has_mode_19(!f.renderer.too_small());
+    if (f.in_graphics)
+        present(f);
+    else
+        f.device.set_has_mode_19(!f.renderer.too_small());
 }
 
 }  // namespace

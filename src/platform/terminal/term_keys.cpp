@@ -17,6 +17,7 @@ struct final_key {
     char final_byte;
     int scan;
 };
+// clang-format off
 constexpr std::array<final_key, 10> final_keys = {{
     {'A', scan_up},   {'B', scan_down}, {'C', scan_right}, {'D', scan_left},
     {'H', scan_home}, {'F', scan_end},  {'P', scan_f1},    {'Q', scan_f1 + 1},
@@ -40,6 +41,7 @@ constexpr std::array<int, 26> alt_scan_codes = {
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
+// clang-format on
 
 term_event plain_key(int code) {
     term_event e;
@@ -108,9 +110,12 @@ void term_key_decoder::flush(std::vector<term_event>& out) {
 void term_key_decoder::feed_byte(std::uint8_t b, std::vector<term_event>& out) {
     switch (state_) {
     case state::ground:
-        if (b == 0x1B) state_ = state::escape;
-        else if (b == 0x7F) out.push_back(plain_key(0x08));  // DEL is the Backspace key
-        else out.push_back(plain_key(b));
+        if (b == 0x1B)
+            state_ = state::escape;
+        else if (b == 0x7F)
+            out.push_back(plain_key(0x08));  // DEL is the Backspace key
+        else
+            out.push_back(plain_key(b));
         return;
     case state::escape:
         params_.clear();
@@ -179,7 +184,8 @@ void term_key_decoder::finish_csi(std::uint8_t final_byte, std::vector<term_even
         return;
     }
     // Replies (DA1 "CSI ? ... c", cursor reports "CSI r ; c R") and private forms are not keys.
-    if (!params_.empty() && (params_[0] == '?' || params_[0] == '>' || params_[0] == '<' || params_[0] == '=')) {
+    if (!params_.empty() &&
+        (params_[0] == '?' || params_[0] == '>' || params_[0] == '<' || params_[0] == '=')) {
         if (params_[0] == '?' && final_byte == 'c') {
             term_event e;
             e.kind = term_event::device_attributes;

@@ -15,7 +15,7 @@ struct term_event {
     int count = 0;          // key: 1 or 2
     int index = -1;         // palette_reply: the colour's index, -1 when the reply names none
     vga_rgb color{};        // palette_reply: the colour in six-bit components
-    std::string reported;       // palette_reply: the colour as the terminal wrote it, "rgb:..."
+    std::string reported;   // palette_reply: the colour as the terminal wrote it, "rgb:..."
 };
 
 class term_key_decoder {
@@ -37,9 +37,10 @@ private:
     void finish_string(std::vector<term_event>& out);
 
     state state_ = state::ground;
-    std::string params_;    // CSI or SS3 parameter and intermediate bytes
-    std::string string_;    // OSC text
+    std::string params_;  // CSI or SS3 parameter and intermediate bytes
+    std::string string_;  // OSC text
 };
 
 // Parses an OSC 4 reply "4;N;rgb:R/G/B" (1 to 4 hex digits a channel; N may be missing).
-bool term_parse_palette_reply(const std::string& osc, int& index, vga_rgb& color, std::string* reported = nullptr);
+bool term_parse_palette_reply(const std::string& osc, int& index, vga_rgb& color,
+                              std::string* reported = nullptr);

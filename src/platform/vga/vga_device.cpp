@@ -6,9 +6,7 @@
 #include "platform/vga/vga_font.h"
 #include "platform/vga/vga_palette.h"
 
-vga_device::vga_device() {
-    dac_ = vga_mode_19_palette();
-}
+vga_device::vga_device() { dac_ = vga_mode_19_palette(); }
 
 void vga_device::preset_register(int index, vga_rgb rgb) {
     if (index < 0 || index >= vga_text_registers) return;
@@ -75,8 +73,7 @@ void vga_device::fill_rect(short control, int x1, int y1, int x2, int y2) {
     y2 = std::min(y2, vga_height - 1);
     if (x1 > x2 || y1 > y2) return;
     const auto index = static_cast<std::uint8_t>(draw_color_);
-    for (int y = y1; y <= y2; ++y)
-        std::fill_n(&pixels_[y * vga_width + x1], x2 - x1 + 1, index);
+    for (int y = y1; y <= y2; ++y) std::fill_n(&pixels_[y * vga_width + x1], x2 - x1 + 1, index);
     counters_.pixels_filled += static_cast<long>(x2 - x1 + 1) * (y2 - y1 + 1);
     // Cells under the rectangle now show pixels, not a character.
     for (int row = y1 / vga_cell_size; row <= y2 / vga_cell_size; ++row) {
@@ -109,8 +106,10 @@ void vga_device::put_char(std::uint8_t ch) {
     if (ch == '\n' || ch == '\r') {
         column_ = 1;
         if (ch == '\n') {
-            if (row_ == rows()) scroll_up();
-            else ++row_;
+            if (row_ == rows())
+                scroll_up();
+            else
+                ++row_;
         }
         return;
     }
@@ -120,8 +119,10 @@ void vga_device::put_char(std::uint8_t ch) {
     // BIOS teletype does, so the position always names a cell of the grid.
     if (++column_ > columns()) {
         column_ = 1;
-        if (row_ == rows()) scroll_up();
-        else ++row_;
+        if (row_ == rows())
+            scroll_up();
+        else
+            ++row_;
     }
 }
 
@@ -136,7 +137,8 @@ void vga_device::draw_cell(int row, int column, std::uint8_t ch, std::uint8_t co
     damage_.grid_cells.set(at);
     const auto& glyph = vga_glyph(ch);
     for (int y = 0; y < vga_cell_size; ++y) {
-        std::uint8_t* line = &pixels_[((row - 1) * vga_cell_size + y) * vga_width + (column - 1) * vga_cell_size];
+        std::uint8_t* line =
+            &pixels_[((row - 1) * vga_cell_size + y) * vga_width + (column - 1) * vga_cell_size];
         for (int x = 0; x < vga_cell_size; ++x) line[x] = (glyph[y] & (0x80u >> x)) ? color : 0;
     }
 }

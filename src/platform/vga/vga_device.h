@@ -40,9 +40,7 @@ struct vga_damage {
     std::bitset<vga_registers> registers;
     std::bitset<vga_grid_rows * vga_grid_columns> grid_cells;
     std::bitset<vga_text_rows * vga_text_columns> text_cells;
-    bool any() const {
-        return mode_changed || registers.any() || grid_cells.any() || text_cells.any();
-    }
+    bool any() const { return mode_changed || registers.any() || grid_cells.any() || text_cells.any(); }
 };
 
 // Running totals of the work done, for tests and benchmarks.

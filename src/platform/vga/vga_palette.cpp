@@ -1,15 +1,19 @@
 // The VGA's standard colour tables: the 16 text colours and the mode-19 palette.
 #include "platform/vga/vga_palette.h"
 
+// clang-format off
 const std::array<vga_rgb, vga_text_registers> vga_standard_colors = {{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    // clang-format on
+
 }};
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::uint8_t, 16> grey_ramp = {0,  5,  8,  11, 14, 17, 20, 24,
                                                     28, 32, 36, 40, 45, 50, 56, 63};
 
@@ -27,6 +31,7 @@ constexpr std::array<std::array<std::uint8_t, 3>, 24> hue_wheel = {{
     {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
     {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
 }};
+// clang-format on
 
 vga_device::palette make_mode_19_palette() {
     vga_device::palette p{};
