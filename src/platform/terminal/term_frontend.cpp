@@ -163,8 +163,9 @@ void present(term_frontend& f) {
         f.renderer.invalidate();
     } else if (!graphics && f.in_graphics) {
         out += leave_graphics_bytes(f);
+        const auto [rows, columns] = f.tty.size();
         f.renderer = term_renderer(f.dynamic);
-        f.renderer.set_size(f.tty.size().first, f.tty.size().second);
+        f.renderer.set_size(rows, columns);
         f.in_graphics = false;
         f.cursor_shown = true;
     }

@@ -68,6 +68,7 @@ void term_renderer::set_size(int rows, int columns) {
     origin_row_ = rows >= term_view_rows ? (rows - term_view_rows) / 2 : 0;
     origin_column_ = columns >= term_view_columns ? (columns - term_view_columns) / 2 : 0;
     full_ = true;
+    notice_shown_ = false;
 }
 
 std::uint32_t term_renderer::color_key(const vga_device::palette& p, int index) const {
@@ -141,7 +142,7 @@ void term_renderer::send_palette(const vga_device& device, std::string& out) {
 
 void term_renderer::render(const vga_device& device, std::string& out) {
     if (too_small()) {
-        if (!full_ && notice_shown_) return;
+        if (notice_shown_) return;  // once until the next resize
         out += "\033[m\033[2J\033[H";
         out += "TINCTOR needs a terminal of at least 80 x 24; please make it larger.";
         notice_shown_ = true;
@@ -155,7 +156,6 @@ void term_renderer::render(const vga_device& device, std::string& out) {
         shown_.fill(cell{});
         pen_fg_ = pen_bg_ = unknown_key;
         cursor_row_ = cursor_column_ = -1;
-        notice_shown_ = false;
         full_ = false;
         palette_sent_ = false;  // define every entry again too
     }

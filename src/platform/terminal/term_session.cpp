@@ -25,12 +25,13 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 termios raw_settings;
 
-void write_restore_bytes() {
+// Only write(2), so a signal handler may use it too.
+void write_fully(int fd, const char* data, std::size_t length) {
     std::size_t done = 0;
-    while (done < restore_length) {
-        const ssize_t n = ::write(tty_fd, restore_bytes + done, restore_length - done);
+    while (done < length) {
+        const ssize_t n = ::write(fd, data + done, length - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
 }
@@ -38,7 +39,7 @@ void write_restore_bytes() {
 // Async-signal-safe: only write and tcsetattr.
 void restore_now() {
     if (!raw_active || tty_fd < 0) return;
-    write_restore_bytes();
+    write_fully(tty_fd, restore_bytes, restore_length);
     if (have_saved_settings) ::tcsetattr(tty_fd, TCSAFLUSH, &saved_settings);
     raw_active = 0;
 }
@@ -131,15 +132,7 @@ void term_session::enter_raw() {
     raw_active = 1;
 }
 
-void term_session::write_all(const std::string& bytes) const {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
+void term_session::write_all(const std::string& bytes) const { write_fully(fd_, bytes.data(), bytes.size()); }
 
 std::pair<int, int> term_session::size() const {
     winsize ws{};
