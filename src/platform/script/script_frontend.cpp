@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "color/color_levels.h"
 #include "platform/frontend.h"
 #include "platform/script/png_file.h"
 #include "platform/vga/vga_device.h"
@@ -75,8 +76,6 @@ std::string grid_text(int rows, int columns, CellAt cell_at) {
     return text;
 }
 
-std::uint8_t to_8_bits(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
-
 void write_dump(script_session& s, int code) {
     const std::string& dir = s.dump_dir;
     const vga_device& d = s.device;
@@ -99,9 +98,9 @@ void write_dump(script_session& s, int code) {
         for (int x = 0; x < vga_width; ++x) {
             const vga_rgb& c = colors[d.pixel(x, y)];
             std::uint8_t* p = &rgb[(y * vga_width + x) * 3];
-            p[0] = to_8_bits(c.red);
-            p[1] = to_8_bits(c.green);
-            p[2] = to_8_bits(c.blue);
+            p[0] = color_8_bits(c.red);
+            p[1] = color_8_bits(c.green);
+            p[2] = color_8_bits(c.blue);
         }
     }
     ok &= write_png((dir + "/screen.png").c_str(), rgb, vga_width, vga_height);

@@ -135,9 +135,9 @@ void send_default_registers(term_frontend& f, std::string& out) {
     for (int i = 0; i < 16; ++i) {
         if (registers[i] == f.ansi_shown[i]) continue;
         if (f.tty.kind() == term_kind::linux_console)
-            term_append_linux_color(out, term_ansi_slot[i], registers[i]);
+            term_append_linux_color(out, color_ansi_of_register[i], registers[i]);
         else
-            term_append_set_color(out, term_ansi_slot[i], registers[i]);
+            term_append_set_color(out, color_ansi_of_register[i], registers[i]);
         f.ansi_shown[i] = registers[i];
     }
 }
@@ -221,7 +221,7 @@ void term_start() {
     if (!linux_console) query_colors(f);
     bool any_reply = false;
     for (int i = 0; i < 16; ++i) {
-        const queried_color& q = f.terminal_colors[term_ansi_slot[i]];
+        const queried_color& q = f.terminal_colors[color_ansi_of_register[i]];
         any_reply |= q.known;
         f.device.preset_register(i, q.known ? q.color : vga_standard_colors[i]);
         f.ansi_shown[i] = f.device.registers()[i];

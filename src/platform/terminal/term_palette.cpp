@@ -5,8 +5,8 @@
 
 void term_append_color_spec(std::string& out, vga_rgb color) {
     char text[16];
-    std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", term_8_bits(color.red), term_8_bits(color.green),
-                  term_8_bits(color.blue));
+    std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", color_8_bits(color.red), color_8_bits(color.green),
+                  color_8_bits(color.blue));
     out += text;
 }
 
@@ -18,7 +18,7 @@ void term_append_set_color(std::string& out, int entry, vga_rgb color) {
 
 void term_append_linux_color(std::string& out, int slot, vga_rgb color) {
     char text[16];
-    std::snprintf(text, sizeof text, "\033]P%x%02x%02x%02x", slot, term_8_bits(color.red),
-                  term_8_bits(color.green), term_8_bits(color.blue));
+    std::snprintf(text, sizeof text, "\033]P%x%02x%02x%02x", slot, color_8_bits(color.red),
+                  color_8_bits(color.green), color_8_bits(color.blue));
     out += text;
 }

@@ -74,8 +74,8 @@ void term_renderer::set_size(int rows, int columns) {
 std::uint32_t term_renderer::color_key(const vga_device::palette& p, int index) const {
     if (dynamic_ && index >= 16) return indexed_key | static_cast<std::uint32_t>(index);
     const vga_rgb& c = p[index];
-    return direct_key | (static_cast<std::uint32_t>(term_8_bits(c.red)) << 16) |
-           (static_cast<std::uint32_t>(term_8_bits(c.green)) << 8) | term_8_bits(c.blue);
+    return direct_key | (static_cast<std::uint32_t>(color_8_bits(c.red)) << 16) |
+           (static_cast<std::uint32_t>(color_8_bits(c.green)) << 8) | color_8_bits(c.blue);
 }
 
 term_renderer::cell term_renderer::desired(const vga_device& device, int row, int column) const {

@@ -1,0 +1,37 @@
+// The colour level conversions and the text-colour order.
+#include "color/color_levels.h"
+
+#include <gtest/gtest.h>
+
+#include "color/ansi_order.h"
+
+TEST(ColorLevels, SixToEightOverAllLevels) {
+    for (int v = 0; v <= 63; ++v) {
+        const int eight = color_8_bits(static_cast<std::uint8_t>(v));
+        EXPECT_EQ(eight, (v << 2) | (v >> 4)) << v;
+        // Each eight-bit level lies within one level of the exact scaling v * 255 / 63.
+        EXPECT_NEAR(eight, v * 255.0 / 63.0, 1.0) << v;
+    }
+    EXPECT_EQ(color_8_bits(0), 0x00);
+    EXPECT_EQ(color_8_bits(21), 0x55);
+    EXPECT_EQ(color_8_bits(42), 0xAA);
+    EXPECT_EQ(color_8_bits(63), 0xFF);
+}
+
+TEST(ColorLevels, EightToSixIsNearestAndRoundTrips) {
+    for (int v = 0; v <= 63; ++v) EXPECT_EQ(color_6_bits(color_8_bits(static_cast<std::uint8_t>(v))), v) << v;
+    for (int e = 0; e <= 255; ++e) {
+        const int six = color_6_bits(static_cast<std::uint8_t>(e));
+        const int distance = std::abs(color_8_bits(static_cast<std::uint8_t>(six)) - e);
+        for (int v = 0; v <= 63; ++v)
+            EXPECT_LE(distance, std::abs(color_8_bits(static_cast<std::uint8_t>(v)) - e)) << e << " vs " << v;
+    }
+}
+
+TEST(AnsiOrder, BlueAndRedSwapAndTheTableIsItsOwnInverse) {
+    EXPECT_EQ(color_ansi_of_register[1], 4);  // VGA blue is ANSI blue, colour 4
+    EXPECT_EQ(color_ansi_of_register[4], 1);
+    EXPECT_EQ(color_ansi_of_register[9], 12);
+    for (int i = 0; i < color_text_registers; ++i)
+        EXPECT_EQ(color_register_of_ansi(color_ansi_of_register[i]), i);
+}
