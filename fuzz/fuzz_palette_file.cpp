@@ -3,10 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fake_display.h"
 #include "palette_files/palette_file.h"
 #include "palette_files/text_mode.h"
-#include "platform/frontend.h"
-#include "platform/script/script_frontend.h"
 #include "platform/vga/vga_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && std::memcmp(back.data(), data, size) != 0) std::abort();
 
     // The loader sets registers 0 to 15 to six-bit values and prints nothing.
-    script_start({});
+    fake_display_start();
     load_palette_data(data, size);
     for (int i = 0; i < 16; ++i) {
-        const vga_rgb& r = fe_device().registers()[i];
+        const vga_rgb& r = fake_device().registers()[i];
         if (r.red > 63 || r.green > 63 || r.blue > 63) std::abort();
     }
-    if (!script_stdout().empty()) std::abort();
+    if (!fake_display_stdout().empty()) std::abort();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "platform/script/script_frontend.h"
 #include "platform/script/script_keys.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool read_file(const char* path, std::string& text) {
 }
 
 // Sixteen lines "red green blue", each component 0 to 63.
-void load_registers(const char* path) {
+void load_registers(const char* path, script_settings& settings) {
     std::string text;
     if (!read_file(path, text)) fail(std::string("cannot read ") + path);
     std::istringstream lines(text);
@@ -46,7 +47,8 @@ void load_registers(const char* path) {
             green > 63 || blue < 0 || blue > 63)
             fail(std::string(path) + ": line " + std::to_string(i + 1) +
                  ": expected red green blue, 0 to 63");
-        script_preset_register(i, red, green, blue);
+        settings.text_colors[i] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                   static_cast<std::uint8_t>(blue)};
     }
 }
 
@@ -87,8 +89,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (registers != nullptr) {
+        load_registers(registers, settings);
+        settings.have_text_colors = true;
+    }
+    services_start();
     script_start(settings);
-    if (registers != nullptr) load_registers(registers);
 
     // The editor sees its own name and the arguments after "--", unchanged.
     const int program_argc = argc - arg + 1;

@@ -1,8 +1,8 @@
 // tinctor: the palette editor on the controlling terminal.
 #include "editor/editor.h"
-#include "platform/terminal/term_frontend.h"
+#include "platform/services.h"
 
 int main(int argc, char** argv) {
-    term_start();
+    services_start();
     tinctor_main(argc, argv);
 }

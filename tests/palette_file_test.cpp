@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/frontend.h"
-#include "platform/script/script_frontend.h"
+#include "fake_display.h"
+#include "platform/display.h"
 #include "platform/vga/vga_device.h"
 #include "platform/vga/vga_palette.h"
 #include "test_files.h"
@@ -15,10 +15,16 @@ namespace {
 class PaletteFileLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        script_start({});
-        for (int i = 0; i < 16; ++i) script_preset_register(i, 7, 7, 7);
+        vga_rgb grey[vga_text_registers];
+        for (auto& c : grey) c = {7, 7, 7};
+        fake_display_start(grey);
     }
-    static vga_rgb reg(int i) { return fe_device().registers()[i]; }
+    // Read as the program reads a register: through the display service.
+    static vga_rgb reg(int i) {
+        const packed_color c = read_back_color(static_cast<std::int16_t>(i));
+        return {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>((c >> 8) & 0xFF),
+                static_cast<std::uint8_t>((c >> 16) & 0xFF)};
+    }
     scratch_dir dir;
 };
 
@@ -27,8 +33,11 @@ protected:
 TEST_F(PaletteFileLoad, StandardFileLoadsTheStandardColours) {
     write_bytes(dir / "std.pal", standard_palette_file);
     load_palette_file((dir / "std.pal").c_str());
+    // Setting all 16 registers needs nothing from the display: no slow colour query.
+    EXPECT_EQ(fake_display_color_reads(), 0);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(reg(i), vga_standard_colors[i]) << i;
-    EXPECT_EQ(script_stdout(), "");
+    EXPECT_EQ(fake_display_color_reads(), 0);
+    EXPECT_EQ(fake_display_stdout(), "");
 }
 
 TEST_F(PaletteFileLoad, EncodedBytesDecodeAndDataPast64BytesIsIgnored) {
@@ -86,14 +95,15 @@ TEST_F(PaletteFileLoad, NamesThatAreNotReadableRegularFilesAreReported) {
         load_palette_file(name.c_str());
         expected += "TINCTOR: Can not open " + name + "\n";
     }
-    EXPECT_EQ(script_stdout(), expected);
+    EXPECT_EQ(fake_display_stdout(), expected);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(reg(i), (vga_rgb{7, 7, 7}));
+    EXPECT_EQ(fake_display_color_reads(), 1);  // asked once, when first read
 }
 
 TEST_F(PaletteFileLoad, ANameIsPrintedUnchangedWhateverItHolds) {
     load_palette_file("%s%n missing");
     const std::string long_name = dir / std::string(3000, 'x');
     load_palette_file(long_name.c_str());
-    EXPECT_EQ(script_stdout(),
+    EXPECT_EQ(fake_display_stdout(),
               "TINCTOR: Can not open %s%n missing\nTINCTOR: Can not open " + long_name + "\n");
 }

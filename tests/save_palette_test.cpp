@@ -9,12 +9,12 @@
 
 #include <cerrno>
 
+#include "fake_display.h"
 #include "palette_files/file_output.h"
 #include "palette_files/palette_file.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/frontend.h"
-#include "platform/script/script_frontend.h"
 #include "platform/script/script_keys.h"
 #include "platform/vga/vga_device.h"
 #include "platform/vga/vga_palette.h"
@@ -25,7 +25,7 @@ namespace {
 std::string grid_row(int row) {
     std::string text;
     for (int c = 1; c <= vga_grid_columns; ++c) {
-        const auto ch = fe_device().grid_cell(row, c).ch;
+        const auto ch = fake_device().grid_cell(row, c).ch;
         text += ch ? static_cast<char>(ch) : ' ';
     }
     return text;
@@ -34,7 +34,7 @@ std::string grid_row(int row) {
 class SavePalette : public ::testing::Test {
 protected:
     void SetUp() override {
-        script_start({});
+        fake_display_start();
         gfx_set_mode(19);
         for (int i = 0; i < 16; ++i) {
             const vga_rgb c = vga_standard_colors[i];
@@ -48,14 +48,14 @@ protected:
     std::size_t save(char letter, const std::string& keys) {
         std::vector<int> codes;
         EXPECT_EQ(script_parse_keys(keys, codes), "");
-        script_push_keys(codes);
-        script_push_keys({'!'});  // a key that must be left unread
+        fake_display_push_keys(codes);
+        fake_display_push_keys({'!'});  // a key that must be left unread
         save_palette(letter);
-        const std::size_t read = codes.size() + 1 - script_keys_left();
+        const std::size_t read = codes.size() + 1 - fake_display_keys_left();
         EXPECT_EQ(grid_row(23), std::string(37, ' ') + "   ");
         EXPECT_EQ(gfx_get_text_pos().row, 23);
         EXPECT_EQ(gfx_get_text_pos().column, 38);
-        while (script_keys_left() > 0) fe_read_code();  // drop what is left
+        while (fake_display_keys_left() > 0) fe_read_code();  // drop what is left
         return read;
     }
 
@@ -108,7 +108,7 @@ TEST_F(SavePalette, WorkedExampleByteForByte) {
 TEST_F(SavePalette, ColoursAreReadBackFromTheDisplayAndRestored) {
     gfx_remap_entry(16 + 4, 0);
     gfx_remap_entry(16 + 9, 0x3F0A0D);
-    const auto before = fe_device().registers();
+    const auto before = fake_device().registers();
     save('G', dir / "z.h<enter>");
     const std::string text = read_text(dir / "z.h");
     EXPECT_NE(text.find("#define COLOR_4  0x0L\r\n"), std::string::npos);
@@ -117,12 +117,12 @@ TEST_F(SavePalette, ColoursAreReadBackFromTheDisplayAndRestored) {
     EXPECT_NE(read_text(dir / "z.h").find("#define COLOR_4 \t 0,  0,  0\r\n"), std::string::npos);
     gfx_remap_entry(16 + 4, 0);
     gfx_remap_entry(16 + 9, 0x3F0A0D);
-    EXPECT_EQ(fe_device().registers(), before);
+    EXPECT_EQ(fake_device().registers(), before);
     // 16 read-backs, each setting the register twice
-    const long registers_before = fe_device().counters().registers_set;
+    const long registers_before = fake_device().counters().registers_set;
     std::uint8_t out[save_max_bytes];
     format_palette('S', out);
-    EXPECT_EQ(fe_device().counters().registers_set - registers_before, 32);
+    EXPECT_EQ(fake_device().counters().registers_set - registers_before, 32);
 }
 
 TEST_F(SavePalette, EverySavedPaletteLoadsBackEqual) {
@@ -137,7 +137,7 @@ TEST_F(SavePalette, EverySavedPaletteLoadsBackEqual) {
     gfx_set_mode(-1);
     load_palette_file((dir / "odd.pal").c_str());
     for (int i = 0; i < 16; ++i) {
-        const vga_rgb& r = fe_device().registers()[i];
+        const vga_rgb& r = fake_device().registers()[i];
         EXPECT_EQ(static_cast<std::uint32_t>(r.red | (r.green << 8) | (r.blue << 16)), colors[i]) << i;
     }
 }
@@ -274,7 +274,7 @@ TEST_F(SavePalette, LongNamesAreSavedAndTheirEchoStaysInColumns18To37) {
     gfx_write_text("Enter FILENAME : ");
     std::vector<int> codes;
     script_parse_keys("abcdefghijklmnopqrstuvwxyz0123<bs><bs><bs>XY<enter>", codes);
-    script_push_keys(codes);
+    fake_display_push_keys(codes);
     char line[64];
     ASSERT_TRUE(con_read_line(line, sizeof line, 20));
     EXPECT_EQ(std::string(line), "abcdefghijklmnopqrstuvwxyz0XY");
@@ -284,11 +284,11 @@ TEST_F(SavePalette, LongNamesAreSavedAndTheirEchoStaysInColumns18To37) {
 TEST_F(SavePalette, TheLineReaderRefusesWhatDoesNotFitAndReportsTheEndOfInput) {
     std::vector<int> codes;
     script_parse_keys("abcdef<up>g<enter>", codes);
-    script_push_keys(codes);
+    fake_display_push_keys(codes);
     char line[4];
     ASSERT_TRUE(con_read_line(line, sizeof line, 20));
     EXPECT_EQ(std::string(line), "abc");  // extended keys are dropped, the rest refused
-    script_push_keys({'a', 'b'});
+    fake_display_push_keys({'a', 'b'});
     EXPECT_FALSE(con_read_line(line, sizeof line, 20));
     EXPECT_EQ(std::string(line), "");
 }

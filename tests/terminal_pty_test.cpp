@@ -30,18 +30,28 @@ std::size_t colour_sets(const std::string& text) {
     return n;
 }
 
+// The OSC 4 that gives entry i back the colour the fake terminal reported for it,
+// in its two-digit form.
+std::string restore_of(int i) {
+    char text[48];
+    std::snprintf(text, sizeof text, "\033]4;%d;rgb:%02x/%02x/%02x\a", i, i, (i * 7) & 0xFF, 255 - i);
+    return text;
+}
+
 }  // namespace
 
 TEST(TerminalPty, DynamicPaletteTerminal) {
     fake_terminal t({});
     t.settle_until("\033[?1049h");
     std::string start = t.since_mark();
-    // One write asks for all 256 colours and then the device attributes.
-    EXPECT_EQ(count_of(start, ";?\a"), 256u);
-    EXPECT_LT(start.find("\033]4;255;?\a"), start.find("\033[c"));
+    // One write asks for the colours of the entries the swatches borrow, then the
+    // device attributes.
+    EXPECT_EQ(count_of(start, ";?\a"), 16u);
+    EXPECT_LT(start.find("\033]4;31;?\a"), start.find("\033[c"));
     EXPECT_TRUE(contains(start, "\033[?1049h"));
     // Registers 16-255 go to the terminal's 256-colour entries in one OSC 4.
-    EXPECT_TRUE(contains(start, ";16;rgb:00/00/00;17;rgb:00/00/aa;"));
+    // Each borrowed entry in an OSC 4 of its own, which every terminal takes whole.
+    EXPECT_TRUE(contains(start, "\033]4;16;rgb:00/00/00\a\033]4;17;rgb:00/00/aa\a"));
     EXPECT_TRUE(contains(start, "48;5;17m"));          // swatch 1 drawn in entry 17
     EXPECT_TRUE(contains(start, "38;2;243;243;243"));  // labels (register 1) in 24-bit colour
     EXPECT_FALSE(contains(start, "Enter FILENAME"));   // no reply became a key (b would save)
@@ -60,9 +70,11 @@ TEST(TerminalPty, DynamicPaletteTerminal) {
     t.type("q");
     EXPECT_EQ(t.wait_exit(), 0);
     const std::string end = t.since_mark();
-    // Entries 16-255 get back exactly what the terminal reported.
-    EXPECT_TRUE(contains(end, ";16;" + fake_terminal::reported_color(16) + ";17;"));
-    EXPECT_TRUE(contains(end, ";255;" + fake_terminal::reported_color(255) + "\a"));
+    // The borrowed entries get back exactly what the terminal reported, and no other
+    // entry is touched.
+    for (int i = 16; i < 32; ++i) EXPECT_TRUE(contains(end, restore_of(i))) << i;
+    EXPECT_FALSE(contains(end, "\033]4;32;"));
+    EXPECT_FALSE(contains(end, "\033]104"));
     EXPECT_TRUE(contains(end, "\033[?1049l"));
     EXPECT_TRUE(contains(end, "\033[?25h"));
     // Q: the default mode's registers are the standard colours; register 4 is ANSI red.
@@ -93,7 +105,8 @@ TEST(TerminalPty, TwentyFourBitTerminal) {
     const std::string end = t.since_mark();
     EXPECT_FALSE(contains(end, "\033]104"));                // the terminal's entries were never touched
     EXPECT_TRUE(contains(end, "\033]4;4;rgb:04/00/aa\a"));  // E: edited register 1 into ANSI 4
-    EXPECT_EQ(colour_sets(end), 1u);
+    // The terminal did not say what it shows, so E says all 16 colours.
+    EXPECT_EQ(colour_sets(end), 16u);
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
 }
 
@@ -124,11 +137,13 @@ TEST(TerminalPty, PaletteFileLoadedIntoTheTerminal) {
     options.cwd = dir.path();
     fake_terminal t({"p.pal", "/S"}, options);
     EXPECT_EQ(t.wait_exit(), 1);
-    // Register 1 (VGA blue) is ANSI 4. Register 0 already shows 0, 0, 63 (the fake
-    // terminal's colour 0), so it alone is not sent.
+    // Register 1 (VGA blue) is ANSI 4. A loader needs no answer from the terminal:
+    // it asks nothing, and says all 16 colours.
     EXPECT_TRUE(contains(t.output(), "\033]4;4;rgb:04/00/ff\a"));
     EXPECT_TRUE(contains(t.output(), "\033]4;15;rgb:3c/00/ff\a"));
-    EXPECT_EQ(colour_sets(t.output()), 15u);
+    EXPECT_EQ(colour_sets(t.output()), 16u);
+    EXPECT_EQ(count_of(t.output(), ";?\a"), 0u);
+    EXPECT_FALSE(contains(t.output(), "\033[c"));
     EXPECT_FALSE(contains(t.output(), "\033[?1049h"));
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
 }
@@ -143,8 +158,9 @@ TEST(TerminalPty, LinuxConsoleGetsItsOwnPaletteSequences) {
     options.cwd = dir.path();
     fake_terminal t({"p.pal", "/S"}, options);
     EXPECT_EQ(t.wait_exit(), 1);
-    EXPECT_FALSE(contains(t.output(), "\033]4;"));                            // no OSC 4, not even a query
-    EXPECT_EQ(t.output().find("\033]P40000ff"), t.output().rfind("\033]P"));  // register 1 is slot 4
+    EXPECT_FALSE(contains(t.output(), "\033]4;"));       // no OSC 4, not even a query
+    EXPECT_TRUE(contains(t.output(), "\033]P40000ff"));  // register 1 is slot 4
+    EXPECT_EQ(count_of(t.output(), "\033]P"), 16u);
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
 
     fake_terminal editor({}, options);
@@ -168,7 +184,7 @@ TEST(TerminalPty, BreakAndSuspendRestoreTheTerminal) {
     t.type("\x03");                                      // Ctrl-C: the break key
     EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
     const std::string end = t.since_mark();
-    EXPECT_TRUE(contains(end, ";16;" + fake_terminal::reported_color(16)));
+    EXPECT_TRUE(contains(end, restore_of(16)));
     EXPECT_TRUE(contains(end, "\033[?1049l"));
     EXPECT_FALSE(contains(end, "Thanks"));  // no exit steps
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
@@ -181,14 +197,11 @@ TEST(TerminalPty, SignalsRestoreTheTerminalAndEndAsTheySay) {
         t.since_mark();
         t.send_signal(sig);
         EXPECT_EQ(t.wait_exit(), 128 + sig) << sig;
+        // A hang-up sent while the terminal is still there restores it too.
         const std::string end = t.since_mark();
-        if (sig == SIGHUP) {
-            EXPECT_EQ(end, "") << "nothing is written to a terminal that hung up";
-        } else {
-            EXPECT_TRUE(contains(end, ";16;" + fake_terminal::reported_color(16))) << sig;
-            EXPECT_TRUE(contains(end, "\033[?1049l")) << sig;
-            EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << sig;
-        }
+        EXPECT_TRUE(contains(end, restore_of(16))) << sig;
+        EXPECT_TRUE(contains(end, "\033[?1049l")) << sig;
+        EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << sig;
     }
 }
 

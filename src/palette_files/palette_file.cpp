@@ -70,7 +70,7 @@ void load_palette_data(const std::uint8_t* stored, std::size_t length) {
             record &= ~(0xFFu << (8 * byte));
             record |= static_cast<packed_color>(data[at]) << (8 * byte);
         }
-        gfx_remap_entry(i, record);
+        gfx_set_entry(i, record);  // what the register held is not needed
     }
 }
 

@@ -22,6 +22,9 @@ struct gfx_text_pos {
 short gfx_set_mode(std::int16_t mode);
 // Sets a palette register and returns what it held before, read from the register.
 packed_color gfx_remap_entry(std::int16_t index, packed_color color);
+// Sets a palette register as gfx_remap_entry does, for a caller that does not need
+// the colour it held: the display need not read the register first.
+void gfx_set_entry(std::int16_t index, packed_color color);
 short gfx_set_color(short color);
 void gfx_fill_rect(short control, short x1, short y1, short x2, short y2);
 short gfx_set_text_color(short color);

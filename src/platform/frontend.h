@@ -1,24 +1,34 @@
-// What a front end provides to the services: keys in, output out, and its exit.
-// Each executable links exactly one front end.
+// What a front end provides to the services, and all the services ask of it: the
+// seam is small and pushes. Each executable links exactly one front end, after the
+// program, so the front end depends on no library that depends on it.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
-class vga_device;
+#include "platform/vga/vga_device.h"
 
-// The emulated display all services draw on; owned by the services.
-vga_device& fe_device();
+// Shows the device as it is now. damage is what changed since the last present;
+// default_text is what the program wrote in the default mode since then, in order.
+void fe_present(const vga_device& device, const vga_damage& damage, std::string_view default_text);
 
-// Shows the device's damage, waits for the next key code and returns 0..255,
-// or -1 when the input has ended.
+// Waits for the next key code and returns 0..255, or -1 when the input has ended.
 int fe_read_code();
 
 // Whether the text cursor is shown where the next typed character lands (while a
 // line is read).
 void fe_show_cursor(bool shown);
 
-// Text the program prints to standard output.
-void fe_write_stdout(const char* text, std::size_t length);
+// Writes text the program prints to standard output; false when it could not.
+bool fe_write_stdout(const char* text, std::size_t length);
 
-// Called once before the process ends with code.
-void fe_shutdown(int code);
+// Whether the display has room for mode 19 now.
+bool fe_has_mode_19();
+
+// The colours the default mode's 16 registers hold before the program sets them,
+// asked the first time the program reads one. False when they cannot be known;
+// colors then holds the front end's best guess.
+bool fe_read_text_colors(vga_rgb colors[vga_text_registers]);
+
+// Called once, after a last present, before the process ends with code.
+void fe_shutdown(const vga_device& device, int code);

@@ -2,6 +2,7 @@
 // the device's observable state is written to a dump directory at exit.
 #include "platform/script/script_frontend.h"
 
+#include <bitset>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/frontend.h"
 #include "platform/script/png_file.h"
 #include "platform/vga/vga_device.h"
+#include "platform/vga/vga_palette.h"
 
 namespace {
 
@@ -19,17 +21,19 @@ struct key_record {
 };
 
 struct script_session {
-    vga_device device;
+    script_settings settings;
     std::deque<int> keys;
-    std::string dump_dir;
+    const vga_device* device = nullptr;  // as last presented
+    // Registers the program has changed; the others still hold what the display had.
+    std::bitset<vga_registers> changed;
     std::string out;
     std::string key_log;
     bool have_key = false;
     key_record last{};
 
     void close_key_line() {
-        if (!have_key) return;
-        const vga_counters& now = device.counters();
+        if (!have_key || device == nullptr) return;
+        const vga_counters& now = device->counters();
         char line[96];
         std::snprintf(line, sizeof line, "key=0x%02x cells=%ld pixels=%ld registers=%ld\n", last.code,
                       now.cells_written - last.before.cells_written,
@@ -44,7 +48,6 @@ script_session& session() {
     static script_session s;
     return s;
 }
-
 bool write_text_file(const std::string& path, const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
@@ -76,13 +79,19 @@ std::string grid_text(int rows, int columns, CellAt cell_at) {
     return text;
 }
 
-void write_dump(script_session& s, int code) {
-    const std::string& dir = s.dump_dir;
-    const vga_device& d = s.device;
+void write_dump(const script_session& s, const vga_device& d, int code) {
+    const std::string& dir = s.settings.dump_dir;
     bool ok = write_text_file(dir + "/exit_code", std::to_string(code) + "\n");
     ok &= write_text_file(dir + "/stdout", s.out);
     ok &= write_text_file(dir + "/keys.txt", s.key_log);
-    ok &= write_text_file(dir + "/registers.txt", registers_text(d.registers()));
+    // Registers the program never changed hold the display's own colours, whether or
+    // not the program asked for them.
+    vga_device::palette registers = d.registers();
+    vga_rgb own[vga_text_registers];
+    fe_read_text_colors(own);
+    for (int i = 0; i < vga_text_registers; ++i)
+        if (!s.changed[i]) registers[i] = own[i];
+    ok &= write_text_file(dir + "/registers.txt", registers_text(registers));
     const vga_device::palette* shown = d.registers_leaving_graphics();
     if (shown != nullptr) ok &= write_text_file(dir + "/registers-mode19.txt", registers_text(*shown));
     ok &= write_text_file(dir + "/screen.txt",
@@ -111,37 +120,23 @@ void write_dump(script_session& s, int code) {
 
 void script_start(const script_settings& settings) {
     script_session& s = session();
+    s = script_session{};
+    s.settings = settings;
     s.keys.assign(settings.keys.begin(), settings.keys.end());
-    s.dump_dir = settings.dump_dir;
-    s.out.clear();
-    s.key_log.clear();
-    s.have_key = false;
-    s.device = vga_device{};
-    s.device.set_has_mode_19(settings.has_mode_19);
 }
 
-void script_preset_register(int index, int red, int green, int blue) {
-    session().device.preset_register(index, {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-                                             static_cast<std::uint8_t>(blue)});
+void fe_present(const vga_device& device, const vga_damage& damage, std::string_view) {
+    script_session& s = session();
+    s.device = &device;  // nothing to show it to
+    s.changed |= damage.registers;
+    if (damage.mode_changed) s.changed.set();
 }
-
-void script_push_keys(const std::vector<int>& codes) {
-    session().keys.insert(session().keys.end(), codes.begin(), codes.end());
-}
-
-std::size_t script_keys_left() { return session().keys.size(); }
-
-const std::string& script_stdout() { return session().out; }
-
-vga_device& fe_device() { return session().device; }
 
 int fe_read_code() {
     script_session& s = session();
     s.close_key_line();
-    s.device.take_damage();  // nothing to show it to
-    s.device.take_text_output();
-    if (s.keys.empty()) return -1;
-    s.last = {s.keys.front(), s.device.counters()};
+    if (s.keys.empty() || s.device == nullptr) return -1;
+    s.last = {s.keys.front(), s.device->counters()};
     s.have_key = true;
     s.keys.pop_front();
     return s.last.code;
@@ -149,14 +144,24 @@ int fe_read_code() {
 
 void fe_show_cursor(bool) {}
 
-void fe_write_stdout(const char* text, std::size_t length) {
+bool fe_write_stdout(const char* text, std::size_t length) {
     session().out.append(text, length);
-    std::fwrite(text, 1, length, stdout);
+    return std::fwrite(text, 1, length, stdout) == length && std::fflush(stdout) == 0;
 }
 
-void fe_shutdown(int code) {
+bool fe_has_mode_19() { return session().settings.has_mode_19; }
+
+bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
+    const script_settings& settings = session().settings;
+    for (int i = 0; i < vga_text_registers; ++i)
+        colors[i] = settings.have_text_colors ? settings.text_colors[i] : vga_standard_colors[i];
+    return true;
+}
+
+void fe_shutdown(const vga_device& device, int code) {
     script_session& s = session();
+    s.device = &device;
     s.close_key_line();
     std::fflush(stdout);
-    if (!s.dump_dir.empty()) write_dump(s, code);
+    if (!s.settings.dump_dir.empty()) write_dump(s, device, code);
 }

@@ -1,5 +1,5 @@
-// The terminal front end: the normal screen is the default text mode, whose 16
-// registers are the terminal's ANSI colours; the alternate screen shows mode 19.
+// The terminal front end's side of the seam: the key loop that waits on the
+// terminal, the signal flags and the output at once, and the colour query's timing.
 #include "platform/terminal/term_frontend.h"
 
 #include <poll.h>
@@ -9,48 +9,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <deque>
-#include <string>
 #include <vector>
 
+#include "color/ansi_order.h"
 #include "platform/frontend.h"
+#include "platform/terminal/term_color_query.h"
 #include "platform/terminal/term_keys.h"
-#include "platform/terminal/term_palette.h"
-#include "platform/terminal/term_render.h"
+#include "platform/terminal/term_palette_link.h"
+#include "platform/terminal/term_presenter.h"
 #include "platform/terminal/term_session.h"
-#include "platform/vga/vga_device.h"
 #include "platform/vga/vga_palette.h"
 
 namespace {
 
-constexpr int query_limit_ms = 1000;
-
-struct queried_color {
-    bool known = false;
-    vga_rgb color{};
-    std::string reported;  // exactly as the terminal reported it, to give it back unchanged
-};
-
-struct term_frontend {
-    vga_device device;
-    term_session tty;
-    term_key_decoder decoder;
-    term_renderer renderer;
-    std::deque<int> keys;
-    std::array<queried_color, vga_registers> terminal_colors{};  // as the terminal had them at start
-    std::array<vga_rgb, 16> ansi_shown{};  // default-mode registers as the terminal shows them
-    bool dynamic = false;
-    bool in_graphics = false;  // the alternate screen shows mode 19
-    bool cursor_wanted = false;
-    bool cursor_shown = false;
-    bool line_open = false;   // the default-mode text so far does not end with a line break
-    bool xterm_meta = false;  // we turned on xterm's metaSendsEscape
-    int restore_state = -1;   // what the restore bytes were last built for
-};
-
-term_frontend& fe() {
-    static term_frontend f;
-    return f;
-}
+// How long the first frame waits for the colour answers of a terminal that may not
+// answer; answers that come later still switch the drawing to the terminal's palette.
+constexpr long first_frame_wait_ms = 80;
+// How long a read of the default mode's colours waits for a first answer, and in all.
+constexpr long first_answer_wait_ms = 100;
+constexpr long all_answers_wait_ms = 1000;
+// How long the way out waits for answers still due, so they are not echoed at the shell.
+constexpr long late_answer_wait_ms = 1000;
+constexpr int finish_wait_ms = 3000;
 
 long now_ms() {
     timespec ts{};
@@ -58,240 +38,262 @@ long now_ms() {
     return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-// What takes the terminal out of mode 19: entries 16-255 back as the terminal had
-// them (or to its default), the pen reset, the cursor shown, the normal screen.
-std::string leave_graphics_bytes(const term_frontend& f) {
-    std::string bytes;
-    if (f.renderer.defined_entries()) {
-        std::string set, reset;
-        for (int i = 16; i < vga_registers; ++i) {
-            if (f.terminal_colors[i].known) {
-                set += ';' + std::to_string(i) + ';' + f.terminal_colors[i].reported;
-            } else {
-                reset += ';' + std::to_string(i);
-            }
+struct term_frontend {
+    term_session tty;
+    bool tried_open = false;
+    term_key_decoder decoder;
+    term_color_query query;
+    term_palette_link link;
+    term_presenter presenter{tty, link, query};
+    std::deque<int> keys;
+    bool input_ended = false;
+};
+
+term_frontend& fe() {
+    static term_frontend f;
+    return f;
+}
+
+bool ensure_open(term_frontend& f) {
+    if (!f.tried_open) {
+        f.tried_open = true;
+        if (f.tty.open()) {
+            f.link = term_palette_link(f.tty.kind());
+            const auto [rows, columns] = f.tty.size();
+            f.presenter.set_size(rows, columns);
         }
-        if (!set.empty()) bytes += "\033]4" + set + '\a';
-        if (!reset.empty()) bytes += "\033]104" + reset + '\a';
     }
-    bytes += "\033[m\033[?25h";
-    bytes += f.tty.kind() == term_kind::linux_console ? "\033[2J\033[H" : "\033[?1049l";
-    return bytes;
+    return f.tty.is_open();
 }
 
-// The sequences that undo what the program did to the terminal in its current state;
-// rebuilt only when that state changes, not for every key.
-void update_restore_bytes(term_frontend& f) {
-    const int state =
-        (f.in_graphics ? 1 : 0) | (f.renderer.defined_entries() ? 2 : 0) | (f.xterm_meta ? 4 : 0);
-    if (state == f.restore_state) return;
-    f.restore_state = state;
-    std::string bytes = f.in_graphics ? leave_graphics_bytes(f) : "\033[m\033[?25h";
-    if (f.xterm_meta) bytes += "\033[?1036r";
-    f.tty.set_restore_bytes(bytes);
+// Raw mode, so that answers and keys are not echoed; xterm's Alt keys with it.
+bool ensure_raw(term_frontend& f) {
+    if (f.tty.raw()) return true;
+    if (!f.tty.enter_raw()) return false;
+    if (f.tty.kind() == term_kind::xterm) f.presenter.enable_xterm_meta();
+    return true;
 }
 
-void handle_events(term_frontend& f, const std::vector<term_event>& events) {
-    for (const auto& e : events)
-        if (e.kind == term_event::key)
+void take_events(term_frontend& f, const std::vector<term_event>& events) {
+    for (const auto& e : events) {
+        if (e.kind == term_event::key) {
             for (int i = 0; i < e.count; ++i) f.keys.push_back(e.codes[i]);
+        } else {
+            f.query.take(e);
+        }
+    }
 }
 
-// Asks for entries 0-255 and reads the answers until the terminal's DA1 reply.
-void query_colors(term_frontend& f) {
-    std::string query;
-    for (int i = 0; i < vga_registers; ++i) query += "\033]4;" + std::to_string(i) + ";?\a";
-    query += "\033[c";
-    f.tty.write_all(query);
-    const long deadline = now_ms() + query_limit_ms;
-    int next_index = 0;  // for replies that name no index, as tmux 3.3 gives them
-    for (bool done = false; !done;) {
-        const long left = deadline - now_ms();
-        if (left <= 0) break;
-        pollfd p{f.tty.fd(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
+// The entries mode 19 borrows on the dynamic path: the swatches'.
+std::bitset<vga_registers> swatch_entries() {
+    std::bitset<vga_registers> entries;
+    for (int i = 16; i < 32; ++i) entries.set(i);
+    return entries;
+}
+
+// Chooses how mode 19 is drawn from what the terminal is and what it answered.
+term_color_path best_path(const term_frontend& f) {
+    switch (f.tty.kind()) {
+    case term_kind::linux_console:
+    case term_kind::konsole:  // answers the colour query but shows no colour set
+        return term_color_path::direct;
+    case term_kind::gnu_screen:  // no 24-bit colour, and it drops OSC 4
+        return term_color_path::fixed_256;
+    case term_kind::tmux:  // the pane's own palette takes OSC 4, though tmux answers no query
+        return term_color_path::dynamic;
+    default:
+        return f.query.all_known(swatch_entries()) ? term_color_path::dynamic : term_color_path::direct;
+    }
+}
+
+enum class wait_result { input, timeout, signal, ended };
+
+// One wait on the terminal's input, the signal flags and the output.
+wait_result wait_once(term_frontend& f, int timeout_ms) {
+    f.presenter.pump();
+    pollfd p[2] = {{f.tty.fd(), static_cast<short>(POLLIN | (f.presenter.wants_writable() ? POLLOUT : 0)), 0},
+                   {f.tty.signal_fd(), POLLIN, 0}};
+    const int out_wait = f.presenter.wait_ms();
+    if (out_wait >= 0 && (timeout_ms < 0 || out_wait < timeout_ms)) timeout_ms = out_wait;
+    const int decoder_wait = f.decoder.pending_timeout_ms();
+    const bool decoder_first = decoder_wait >= 0 && (timeout_ms < 0 || decoder_wait <= timeout_ms);
+    if (decoder_first) timeout_ms = decoder_wait;
+    const int ready = ::poll(p, 2, timeout_ms);
+    if (ready < 0) return errno == EINTR ? wait_result::signal : wait_result::ended;
+    if (p[1].revents & POLLIN) return wait_result::signal;
+    if (ready == 0) {
+        if (decoder_first) {
+            std::vector<term_event> events;
+            f.decoder.flush(events);
+            take_events(f, events);
+        }
+        return wait_result::timeout;
+    }
+    if (p[0].revents & POLLIN) {
         std::uint8_t bytes[4096];
         const ssize_t n = ::read(f.tty.fd(), bytes, sizeof bytes);
-        if (n <= 0) break;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return wait_result::input;
+        if (n <= 0) return wait_result::ended;  // the terminal has gone
         std::vector<term_event> events;
         f.decoder.feed(bytes, static_cast<std::size_t>(n), events);
-        for (const auto& e : events) {
-            if (e.kind == term_event::device_attributes) done = true;
-            if (e.kind != term_event::palette_reply) continue;
-            const int index = e.index >= 0 ? e.index : next_index;
-            if (index >= vga_registers) continue;
-            f.terminal_colors[index] = {true, e.color, e.reported};
-            next_index = index + 1;
-        }
-        handle_events(f, events);  // keys typed meanwhile are kept for later
+        take_events(f, events);
+        return wait_result::input;
     }
+    if (p[0].revents & (POLLHUP | POLLERR)) return wait_result::ended;
+    return wait_result::input;  // writable: pump() runs at the next wait
 }
 
-// The default mode's registers that differ from what the terminal shows.
-void send_default_registers(term_frontend& f, std::string& out) {
-    const auto& registers = f.device.registers();
-    for (int i = 0; i < 16; ++i) {
-        if (registers[i] == f.ansi_shown[i]) continue;
-        if (f.tty.kind() == term_kind::linux_console)
-            term_append_linux_color(out, color_ansi_of_register[i], registers[i]);
-        else
-            term_append_set_color(out, color_ansi_of_register[i], registers[i]);
-        f.ansi_shown[i] = registers[i];
-    }
-}
+[[noreturn]] void end_by_signal(term_frontend& f, int sig);
 
-// Sends what changed since the last present in one write.
-void present(term_frontend& f) {
-    const vga_damage damage = f.device.take_damage();
-    std::string text = f.device.take_text_output();
-    if (!f.tty.is_open()) {
-        if (!text.empty()) {
-            std::fflush(stdout);
-            (void)!::write(STDOUT_FILENO, text.data(), text.size());
-        }
-        return;
+// Acts on the flags the signal handlers raised.
+void handle_signals(term_frontend& f) {
+    const term_signals s = term_session::take_signals();
+    if (s.end != 0) end_by_signal(f, s.end);
+    if (s.suspend) {
+        f.presenter.finish(finish_wait_ms);  // never stop inside a sequence
+        f.tty.restore();
+        f.presenter.suspended();
+        term_session::stop_here();
+        if (f.tty.resume_raw()) f.presenter.resumed();
+    } else if (s.resumed) {
+        f.presenter.resumed();  // stopped and continued by someone else: draw it all again
     }
-    std::string out;
-    const bool graphics = f.device.mode() == vga_mode::graphics;
-    if (graphics && !f.in_graphics) {
-        if (f.tty.kind() != term_kind::linux_console) out += "\033[?1049h";
-        out += "\033[?25l";
-        f.in_graphics = true;
-        f.cursor_shown = false;
-        f.renderer.invalidate();
-    } else if (!graphics && f.in_graphics) {
-        out += leave_graphics_bytes(f);
+    if (s.resize) {
         const auto [rows, columns] = f.tty.size();
-        f.renderer = term_renderer(f.dynamic);
-        f.renderer.set_size(rows, columns);
-        f.in_graphics = false;
-        f.cursor_shown = true;
+        f.presenter.resized(rows, columns);
     }
-    if (graphics) {
-        f.renderer.render(f.device, out);
-        if (f.cursor_wanted) {
-            const auto [row, column] = f.device.text_pos();
-            f.renderer.append_cursor_move(out, row, column);
-            if (!f.cursor_shown) out += "\033[?25h";
-        } else if (f.cursor_shown) {
-            out += "\033[?25l";
-        }
-        f.cursor_shown = f.cursor_wanted;
-    } else {
-        if (damage.registers.any()) send_default_registers(f, out);
-        for (char c : text) {
-            out += c;  // the terminal turns a line break into CR LF itself
-            f.line_open = c != '\n';
-        }
-    }
-    update_restore_bytes(f);
-    if (!out.empty()) f.tty.write_all(out);
 }
 
-// After a resize or a return from suspension, whose restore undid our settings.
-void redraw_all(term_frontend& f, bool resumed) {
-    const auto [rows, columns] = f.tty.size();
-    f.renderer.set_size(rows, columns);
-    std::string out;
-    if (resumed && f.xterm_meta) out += "\033[?1036h";
-    if (resumed && f.in_graphics) {
-        if (f.tty.kind() != term_kind::linux_console) out += "\033[?1049h";
-        out += "\033[?25l";
-        f.cursor_shown = false;
+// Reads until the answers of the query are in, or until deadline.
+void await_answers(term_frontend& f, long first_deadline, long last_deadline) {
+    bool heard = false;
+    while (f.query.waiting() && !f.input_ended) {
+        const long deadline = heard ? last_deadline : first_deadline;
+        const long left = deadline - now_ms();
+        if (left <= 0) return;
+        const wait_result r = wait_once(f, static_cast<int>(left));
+        if (r == wait_result::signal) handle_signals(f);
+        if (r == wait_result::ended) f.input_ended = true;
+        if (r == wait_result::input) heard = true;
     }
-    f.tty.write_all(out);
-    if (f.in_graphics)
-        present(f);
-    else
-        f.device.set_has_mode_19(!f.renderer.too_small());
+}
+
+// The answers still due on the way out are read, so the shell does not echo them.
+void swallow_late_answers(term_frontend& f) {
+    if (!f.query.waiting()) return;
+    const long deadline = f.query.asked_at_ms() + late_answer_wait_ms;
+    await_answers(f, deadline, deadline);
+}
+
+void leave_terminal(term_frontend& f) {
+    f.presenter.finish(finish_wait_ms);
+    if (!f.tty.raw()) return;
+    swallow_late_answers(f);
+    if (f.presenter.line_open() && !f.presenter.in_graphics()) {
+        f.presenter.send("\r\n");  // leave the shell a fresh line
+        f.presenter.finish(finish_wait_ms);
+    }
+    f.tty.restore();
+}
+
+void end_by_signal(term_frontend& f, int sig) {
+    leave_terminal(f);
+    term_session::end_by(sig);
+}
+
+void choose_path(term_frontend& f) {
+    const term_color_path path = best_path(f);
+    if (!f.presenter.path_chosen() || path != f.presenter.path()) f.presenter.set_path(path);
 }
 
 }  // namespace
 
-void term_start() {
+void fe_present(const vga_device& device, const vga_damage& damage, std::string_view text) {
     term_frontend& f = fe();
-    if (!f.tty.open()) {
-        f.device.set_has_mode_19(false);  // no terminal: the default mode only
+    const bool graphics = device.mode() == vga_mode::graphics;
+    const bool something = graphics || damage.registers.any() || !text.empty();
+    if (!something || !ensure_open(f)) {
+        if (!text.empty()) fe_write_stdout(text.data(), text.size());  // no terminal: text as a stream
         return;
     }
-    f.tty.enter_raw();
-    const bool linux_console = f.tty.kind() == term_kind::linux_console;
-    if (!linux_console) query_colors(f);
-    bool any_reply = false;
-    for (int i = 0; i < 16; ++i) {
-        const queried_color& q = f.terminal_colors[color_ansi_of_register[i]];
-        any_reply |= q.known;
-        f.device.preset_register(i, q.known ? q.color : vga_standard_colors[i]);
-        f.ansi_shown[i] = f.device.registers()[i];
+    if (graphics && !f.presenter.path_chosen()) {
+        // The first frame waits a moment for the colour answers, never long.
+        const long deadline = f.query.asked_at_ms() + first_frame_wait_ms;
+        await_answers(f, deadline, deadline);
+        choose_path(f);
     }
-    for (int i = 16; i < vga_registers; ++i) any_reply |= f.terminal_colors[i].known;
-    // Konsole takes OSC 4 without showing it, and GNU screen does not pass it on.
-    f.dynamic = any_reply && f.tty.kind() != term_kind::konsole && f.tty.kind() != term_kind::gnu_screen &&
-                !linux_console;
-    f.renderer = term_renderer(f.dynamic);
-    const auto [rows, columns] = f.tty.size();
-    f.renderer.set_size(rows, columns);
-    f.device.set_has_mode_19(!f.renderer.too_small());
-    f.device.take_damage();
-    if (f.tty.kind() == term_kind::xterm) {
-        f.tty.write_all("\033[?1036s\033[?1036h");  // Alt+letter as Esc and the letter
-        f.xterm_meta = true;
-    }
-    update_restore_bytes(f);
+    f.presenter.present(device, damage, text);
 }
-
-vga_device& fe_device() { return fe().device; }
 
 int fe_read_code() {
     term_frontend& f = fe();
-    if (!f.keys.empty()) {
-        const int code = f.keys.front();
-        f.keys.pop_front();
-        return code;
-    }
-    present(f);
     if (!f.tty.is_open()) return -1;
     for (;;) {
-        const bool resumed = term_session::take_resumed();
-        if (term_session::take_resized() || resumed) redraw_all(f, resumed);
-        pollfd p{f.tty.fd(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, f.decoder.pending_timeout_ms());
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        std::vector<term_event> events;
-        if (ready == 0) {
-            f.decoder.flush(events);
-        } else {
-            std::uint8_t bytes[256];
-            const ssize_t n = ::read(f.tty.fd(), bytes, sizeof bytes);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (n <= 0) return -1;  // the terminal has gone
-            f.decoder.feed(bytes, static_cast<std::size_t>(n), events);
-        }
-        handle_events(f, events);
         if (!f.keys.empty()) {
             const int code = f.keys.front();
             f.keys.pop_front();
             return code;
         }
+        if (f.input_ended) return -1;
+        const wait_result r = wait_once(f, -1);
+        if (r == wait_result::signal) handle_signals(f);
+        if (r == wait_result::ended) f.input_ended = true;
+        // Answers that came late switch the drawing to the terminal's own palette.
+        if (f.presenter.in_graphics()) choose_path(f);
     }
 }
 
-void fe_show_cursor(bool shown) { fe().cursor_wanted = shown; }
+void fe_show_cursor(bool shown) { fe().presenter.set_cursor_wanted(shown); }
 
-void fe_write_stdout(const char* text, std::size_t length) {
+bool fe_write_stdout(const char* text, std::size_t length) {
     std::fflush(stdout);
-    (void)!::write(STDOUT_FILENO, text, length);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(STDOUT_FILENO, text + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
-void fe_shutdown(int) {
+bool fe_has_mode_19() {
     term_frontend& f = fe();
-    present(f);
-    if (!f.tty.is_open()) return;
-    if (f.line_open && !f.in_graphics) f.tty.write_all("\r\n");  // leave the shell a fresh line
-    f.tty.restore();
+    if (!ensure_open(f) || f.presenter.too_small() || !ensure_raw(f)) return false;
+    // Ask now, so the answers are on their way while the screen is built.
+    if (f.tty.kind() != term_kind::linux_console) {
+        std::string query;
+        f.query.ask(query, swatch_entries(), now_ms());
+        f.presenter.send(query);
+    }
+    return true;
+}
+
+bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
+    term_frontend& f = fe();
+    for (int i = 0; i < vga_text_registers; ++i) colors[i] = vga_standard_colors[i];
+    if (!ensure_open(f) || f.tty.kind() == term_kind::linux_console || !ensure_raw(f)) return false;
+    std::bitset<vga_registers> ansi;
+    for (int a = 0; a < 16; ++a) ansi.set(a);
+    std::string query;
+    f.query.ask(query, ansi, now_ms());
+    f.presenter.send(query);
+    const long start = now_ms();
+    await_answers(f, start + first_answer_wait_ms, start + all_answers_wait_ms);
+    bool all = true;
+    for (int i = 0; i < vga_text_registers; ++i) {
+        const int a = color_ansi_of_register[i];
+        const term_reported_color& c = f.query.entry(a);
+        if (c.known) {
+            colors[i] = c.color;
+            f.link.learn_ansi(a, c.color);
+        }
+        all &= c.known;
+    }
+    return all;
+}
+
+void fe_shutdown(const vga_device&, int) {
+    term_frontend& f = fe();
+    if (f.tty.is_open()) leave_terminal(f);
 }

@@ -1,5 +1,4 @@
-// The terminal front end: the device shown on the controlling terminal.
+// The terminal front end: the device shown on the controlling terminal. It opens
+// the terminal only when there is something to show or ask, so a run that only
+// prints or sets colours leaves the terminal's settings untouched.
 #pragma once
-
-// Opens the terminal, learns its colours and size; call before the program starts.
-void term_start();

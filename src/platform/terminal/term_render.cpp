@@ -126,18 +126,15 @@ void term_renderer::set_pen(std::string& out, const cell& c) {
 }
 
 void term_renderer::send_palette(const vga_device& device, std::string& out) {
-    // One OSC 4 for every entry whose colour differs from what the terminal has:
-    // a register set and set back between two frames sends nothing.
-    std::string pairs;
+    // One OSC 4 for each swatch entry whose colour differs from what the terminal
+    // has: a register set and set back between two frames sends nothing.
     const vga_device::palette& p = device.registers();
-    for (int i = 16; i < vga_registers; ++i) {
+    for (int i = 16; i < 32; ++i) {
         if (palette_sent_ && sent_[i] == p[i]) continue;
-        pairs += ';' + std::to_string(i) + ';';
-        term_append_color_spec(pairs, p[i]);
+        term_append_set_color(out, i, p[i]);
         sent_[i] = p[i];
     }
     palette_sent_ = true;
-    if (!pairs.empty()) out += "\033]4" + pairs + '\a';
 }
 
 void term_renderer::render(const vga_device& device, std::string& out) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -12,11 +13,22 @@ inline constexpr int term_view_rows = 25;
 inline constexpr int term_view_columns = 80;
 inline constexpr int term_min_rows = 24;
 
+enum class term_color_path {
+    dynamic,    // registers 16-255 drawn in the terminal's 256-colour entries, redefined by OSC 4; 0-15 in
+                // 24-bit
+    direct,     // every colour in 24-bit SGR
+    fixed_256,  // no 24-bit colour: the nearest of the standard xterm 256 colours, entries 16-255 not
+                // redefined
+};
+struct term_render_options {
+    term_color_path path = term_color_path::direct;
+    bool erase_uses_background = true;  // the terminal fills erased cells with the current background (bce)
+};
+
 class term_renderer {
 public:
-    // dynamic_palette: registers 16-255 are drawn in the terminal's 256-colour
-    // entries, which the renderer redefines; otherwise everything is 24-bit colour.
-    explicit term_renderer(bool dynamic_palette = false) : dynamic_(dynamic_palette) {}
+    explicit term_renderer(term_render_options options = {})
+        : dynamic_(options.path == term_color_path::dynamic) {}
 
     void set_size(int rows, int columns);
     bool too_small() const { return rows_ < term_min_rows || columns_ < term_view_columns; }
@@ -25,12 +37,19 @@ public:
 
     // Appends what brings the terminal up to date with the device's mode-19 frame.
     void render(const vga_device& device, std::string& out);
+    void render(const vga_device& device, const vga_damage&, std::string& out) { render(device, out); }
 
     // Where the terminal shows the device's text position.
     void append_cursor_move(std::string& out, int grid_row, int grid_column);
 
     // Entries 16-255 as the renderer has defined them, for restoring what was there.
-    bool defined_entries() const { return palette_sent_; }
+    const std::bitset<vga_registers>& defined_entries() const {
+        defined_.reset();
+        if (palette_sent_)
+            for (int i = 16; i < 32; ++i) defined_.set(i);
+        return defined_;
+    }
+    void forget_defined_entries() { palette_sent_ = false; }
 
 private:
     struct cell {
@@ -47,6 +66,7 @@ private:
     void set_pen(std::string& out, const cell& c);
 
     bool dynamic_;
+    mutable std::bitset<vga_registers> defined_;
     int rows_ = term_view_rows;
     int columns_ = term_view_columns;
     int origin_row_ = 0;     // terminal row of view row 0, from 0

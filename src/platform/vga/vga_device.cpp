@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/display.h"
 #include "platform/vga/vga_font.h"
 #include "platform/vga/vga_palette.h"
 
@@ -10,27 +11,27 @@ vga_device::vga_device() { dac_ = vga_mode_19_palette(); }
 
 void vga_device::preset_register(int index, vga_rgb rgb) {
     if (index < 0 || index >= vga_text_registers) return;
+    // Not a change the program made, so not damage either: the display already shows it.
     dac_[index] = {static_cast<std::uint8_t>(rgb.red & 63), static_cast<std::uint8_t>(rgb.green & 63),
                    static_cast<std::uint8_t>(rgb.blue & 63)};
-    damage_.registers.set(index);
 }
 
 short vga_device::set_mode(int mode) {
-    if (mode == 19) {
+    if (mode == gfx_mode_graphics) {
         if (!has_mode_19_) return 0;
         mode_ = vga_mode::graphics;
         dac_ = vga_mode_19_palette();
         pixels_.fill(0);
-        grid_.fill(vga_cell{});
+        mode19_cells_.fill(vga_cell{});
         damage_.registers.set();
         damage_.grid_cells.set();
-    } else if (mode == -1) {
+    } else if (mode == gfx_mode_default) {
         if (mode_ == vga_mode::graphics) {
             dac_leaving_graphics_ = dac_;
             left_graphics_ = true;
         }
         mode_ = vga_mode::text;
-        text_.fill(vga_cell{});
+        default_cells_.fill(vga_cell{});
         for (int i = 0; i < vga_text_registers; ++i) dac_[i] = vga_standard_colors[i];
         damage_.registers.set();
         damage_.text_cells.set();
@@ -46,7 +47,7 @@ short vga_device::set_mode(int mode) {
 
 std::uint32_t vga_device::remap_entry(int index, std::uint32_t packed) {
     const int count = mode_ == vga_mode::graphics ? vga_registers : vga_text_registers;
-    if (index < 0 || index >= count) return 0xFFFFFFFFu;
+    if (index < 0 || index >= count) return gfx_bad_index;
     vga_rgb& reg = dac_[index];
     const std::uint32_t previous = reg.red | (reg.green << 8) | (reg.blue << 16);
     // The DAC keeps the low six bits of each component; the top byte has no register.
@@ -64,7 +65,7 @@ short vga_device::set_color(short color) {
 }
 
 void vga_device::fill_rect(short control, int x1, int y1, int x2, int y2) {
-    if (control != 3 || mode_ != vga_mode::graphics) return;
+    if (control != gfx_fill || mode_ != vga_mode::graphics) return;
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 0);
@@ -78,7 +79,7 @@ void vga_device::fill_rect(short control, int x1, int y1, int x2, int y2) {
     // Cells under the rectangle now show pixels, not a character.
     for (int row = y1 / vga_cell_size; row <= y2 / vga_cell_size; ++row) {
         for (int column = x1 / vga_cell_size; column <= x2 / vga_cell_size; ++column) {
-            grid_[row * vga_grid_columns + column].ch = 0;
+            mode19_cells_[row * vga_grid_columns + column].ch = 0;
             damage_.grid_cells.set(row * vga_grid_columns + column);
         }
     }
@@ -129,11 +130,11 @@ void vga_device::put_char(std::uint8_t ch) {
 void vga_device::draw_cell(int row, int column, std::uint8_t ch, std::uint8_t color) {
     const int at = (row - 1) * columns() + (column - 1);
     if (mode_ == vga_mode::text) {
-        text_[at] = {ch, color};
+        default_cells_[at] = {ch, color};
         damage_.text_cells.set(at);
         return;
     }
-    grid_[at] = {ch, color};
+    mode19_cells_[at] = {ch, color};
     damage_.grid_cells.set(at);
     const auto& glyph = vga_glyph(ch);
     for (int y = 0; y < vga_cell_size; ++y) {
@@ -145,17 +146,17 @@ void vga_device::draw_cell(int row, int column, std::uint8_t ch, std::uint8_t co
 
 void vga_device::scroll_up() {
     if (mode_ == vga_mode::text) {
-        std::move(text_.begin() + vga_text_columns, text_.end(), text_.begin());
-        std::fill(text_.end() - vga_text_columns, text_.end(), vga_cell{});
+        std::move(default_cells_.begin() + vga_text_columns, default_cells_.end(), default_cells_.begin());
+        std::fill(default_cells_.end() - vga_text_columns, default_cells_.end(), vga_cell{});
         damage_.text_cells.set();
         return;
     }
     constexpr int band = vga_width * vga_cell_size;
     std::move(pixels_.begin() + band, pixels_.end(), pixels_.begin());
     std::fill(pixels_.end() - band, pixels_.end(), std::uint8_t{0});
-    std::move(grid_.begin() + vga_grid_columns, grid_.end(), grid_.begin());
+    std::move(mode19_cells_.begin() + vga_grid_columns, mode19_cells_.end(), mode19_cells_.begin());
     // The new row is blank: index 0 pixels and no characters.
-    std::fill(grid_.end() - vga_grid_columns, grid_.end(), vga_cell{});
+    std::fill(mode19_cells_.end() - vga_grid_columns, mode19_cells_.end(), vga_cell{});
     damage_.grid_cells.set();
 }
 

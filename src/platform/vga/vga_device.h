@@ -77,10 +77,10 @@ public:
     const palette& registers() const { return dac_; }
     std::uint8_t pixel(int x, int y) const { return pixels_[y * vga_width + x]; }
     const vga_cell& grid_cell(int row, int column) const {
-        return grid_[(row - 1) * vga_grid_columns + (column - 1)];
+        return mode19_cells_[(row - 1) * vga_grid_columns + (column - 1)];
     }
     const vga_cell& text_cell(int row, int column) const {
-        return text_[(row - 1) * vga_text_columns + (column - 1)];
+        return default_cells_[(row - 1) * vga_text_columns + (column - 1)];
     }
     short text_color() const { return text_color_; }
     // Registers as they stood when mode 19 was last left, if it was.
@@ -107,8 +107,8 @@ private:
     palette dac_leaving_graphics_{};
     bool left_graphics_ = false;
     std::array<std::uint8_t, vga_width * vga_height> pixels_{};
-    std::array<vga_cell, vga_grid_rows * vga_grid_columns> grid_{};
-    std::array<vga_cell, vga_text_rows * vga_text_columns> text_{};
+    std::array<vga_cell, vga_grid_rows * vga_grid_columns> mode19_cells_{};
+    std::array<vga_cell, vga_text_rows * vga_text_columns> default_cells_{};
     short draw_color_ = 0;
     short text_color_ = 7;
     short row_ = 1;

@@ -1,0 +1,38 @@
+// The palette link: the default mode's registers 0-15 are the terminal's 16 ANSI
+// colours, and the 256-colour entries the editor screen borrowed go back as they were.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <string>
+
+#include "platform/terminal/term_color_query.h"
+#include "platform/terminal/term_session.h"
+#include "platform/vga/vga_device.h"
+
+class term_palette_link {
+public:
+    explicit term_palette_link(term_kind kind = term_kind::other) : kind_(kind) {}
+
+    // The terminal said ANSI colour ansi shows color.
+    void learn_ansi(int ansi, vga_rgb color);
+    // Appends what makes the 16 ANSI colours show registers 0-15: only the ones the
+    // terminal is known to show already are left out.
+    void append_text_registers(std::string& out, const vga_device::palette& registers);
+    // Appends what gives the 256-colour entries back as the terminal had them, one
+    // entry a sequence; an entry whose colour was never reported is reset instead.
+    void append_entry_restore(std::string& out, const std::bitset<vga_registers>& entries,
+                              const term_color_query& query) const;
+
+private:
+    // Wraps a sequence for the terminal outside a multiplexer that drops it.
+    void append_through(std::string& out, const std::string& sequence) const;
+
+    term_kind kind_;
+    std::array<vga_rgb, 16> shown_{};
+    std::bitset<16> shown_known_;
+};
+
+// "rgb:hh/hh/hh" for a reply whose channels are exact in two digits (as "rgb:5f5f/..."
+// is), else the reply as it came: the short form that gives back the same colour.
+std::string term_restore_spec(const std::string& reported);

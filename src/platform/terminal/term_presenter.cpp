@@ -1,0 +1,218 @@
+// Frames of terminal bytes from the device, and the one frame in flight.
+#include "platform/terminal/term_presenter.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// How soon to look again whether the terminal has taken the last frame.
+constexpr int drain_check_ms = 4;
+
+void merge(vga_damage& into, const vga_damage& more) {
+    into.mode_changed |= more.mode_changed;
+    into.registers |= more.registers;
+    into.grid_cells |= more.grid_cells;
+    into.text_cells |= more.text_cells;
+}
+
+}  // namespace
+
+void term_presenter::set_path(term_color_path path) {
+    if (path_chosen_ && path == options_.path) return;
+    // Entries the old renderer borrowed stay borrowed: the restore gives them back.
+    const std::bitset<vga_registers> borrowed = renderer_.defined_entries();
+    path_chosen_ = true;
+    options_.path = path;
+    options_.erase_uses_background = tty_.kind() != term_kind::gnu_screen;
+    renderer_ = term_renderer(options_);
+    renderer_.set_size(rows_, columns_);
+    if (borrowed.any()) {
+        std::string out;
+        link_.append_entry_restore(out, borrowed, query_);
+        prefix_ += out;
+    }
+    dirty_ = true;
+}
+
+void term_presenter::set_size(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    renderer_.set_size(rows, columns);
+}
+
+void term_presenter::set_cursor_wanted(bool wanted) {
+    if (wanted == cursor_wanted_) return;
+    cursor_wanted_ = wanted;
+    dirty_ = true;
+}
+
+void term_presenter::enable_xterm_meta() {
+    if (meta_) return;
+    prefix_ += "\033[?1036s\033[?1036h";
+    meta_ = true;
+    dirty_ = true;
+}
+
+void term_presenter::send(std::string_view bytes) {
+    prefix_ += bytes;
+    dirty_ = true;
+    pump();
+}
+
+void term_presenter::present(const vga_device& device, const vga_damage& damage, std::string_view text) {
+    device_ = &device;
+    merge(pending_damage_, damage);
+    pending_text_ += text;
+    if (damage.any() || !text.empty() || (device.mode() == vga_mode::graphics) != in_graphics_) dirty_ = true;
+    pump();
+}
+
+int term_presenter::wait_ms() const {
+    if (dirty_ && !wants_writable()) return drain_check_ms;  // waiting for the queue to empty
+    return -1;
+}
+
+void term_presenter::pump() {
+    for (;;) {
+        while (written_ < in_flight_.size()) {
+            const ssize_t n = ::write(tty_.fd(), in_flight_.data() + written_, in_flight_.size() - written_);
+            if (n > 0) {
+                written_ += static_cast<std::size_t>(n);
+                tty_.set_written(written_);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            written_ = in_flight_.size();  // the terminal has gone: nothing more can be shown
+            tty_.set_written(written_);
+        }
+        // The last frame has left when the terminal has read it all: only then is the
+        // next one made, from everything that changed meanwhile.
+        if (!dirty_ || tty_.unsent_bytes() > 0) return;
+        tty_.set_in_flight({});
+        in_flight_ = build_frame();
+        written_ = 0;
+        update_restore_bytes();
+        tty_.set_in_flight(in_flight_);
+        if (in_flight_.empty()) return;
+    }
+}
+
+bool term_presenter::finish(int limit_ms) {
+    int waited = 0;
+    for (;;) {
+        pump();
+        if (!wants_writable() && !dirty_) return true;
+        if (waited >= limit_ms) return false;
+        pollfd p{tty_.fd(), POLLOUT, 0};
+        const int slice = wants_writable() ? 50 : drain_check_ms;
+        if (::poll(&p, 1, slice) == 0 || !wants_writable()) waited += slice;
+    }
+}
+
+std::string term_presenter::build_frame() {
+    std::string out;
+    out.swap(prefix_);
+    if (device_ == nullptr) {  // nothing presented yet: only what was sent
+        dirty_ = false;
+        return out;
+    }
+    if (device_->mode() == vga_mode::graphics)
+        append_graphics(out);
+    else
+        append_text(out);
+    pending_damage_ = vga_damage{};
+    dirty_ = false;
+    return out;
+}
+
+void term_presenter::append_graphics(std::string& out) {
+    if (!in_graphics_) {
+        if (tty_.kind() != term_kind::linux_console) out += "\033[?1049h";
+        out += "\033[?25l";
+        in_graphics_ = true;
+        cursor_shown_ = false;
+        renderer_.invalidate();
+    }
+    renderer_.render(*device_, pending_damage_, out);
+    if (cursor_wanted_) {
+        const auto [row, column] = device_->text_pos();
+        renderer_.append_cursor_move(out, row, column);
+        if (!cursor_shown_) out += "\033[?25h";
+    } else if (cursor_shown_) {
+        out += "\033[?25l";
+    }
+    cursor_shown_ = cursor_wanted_;
+    pending_text_.clear();
+}
+
+void term_presenter::append_text(std::string& out) {
+    if (in_graphics_) {
+        append_leave_graphics(out);
+        in_graphics_ = false;
+        cursor_shown_ = true;
+        renderer_.forget_defined_entries();
+        renderer_.invalidate();
+    }
+    if (pending_damage_.registers.any()) link_.append_text_registers(out, device_->registers());
+    for (char c : pending_text_) {
+        out += c;  // the terminal turns a line break into CR LF itself
+        line_open_ = c != '\n';
+    }
+    pending_text_.clear();
+}
+
+void term_presenter::append_leave_graphics(std::string& out) const {
+    link_.append_entry_restore(out, renderer_.defined_entries(), query_);
+    out += "\033[m\033[?25h";
+    switch (tty_.kind()) {
+    case term_kind::linux_console:
+        out += "\033[2J\033[H";  // no alternate screen: clear the editor's
+        break;
+    case term_kind::gnu_screen:
+        out += "\033[?1049l\033[H\033[2J";  // screen may show no alternate screen
+        break;
+    default:
+        out += "\033[?1049l";
+        break;
+    }
+}
+
+void term_presenter::update_restore_bytes() {
+    // The terminal as this frame leaves it decides what puts it back.
+    const auto& borrowed = renderer_.defined_entries();
+    std::string key = std::string(1, in_graphics_ ? 'g' : 't') + (meta_ ? 'm' : '-') + borrowed.to_string();
+    if (key == restore_key_) return;
+    restore_key_ = std::move(key);
+    std::string bytes;
+    if (in_graphics_) append_leave_graphics(bytes);
+    if (meta_) bytes += "\033[?1036r";
+    tty_.set_restore_bytes(std::move(bytes));
+}
+
+void term_presenter::resized(int rows, int columns) {
+    set_size(rows, columns);
+    if (in_graphics_) dirty_ = true;
+}
+
+void term_presenter::suspended() {
+    // The restore gave back the borrowed entries and left the editor's screen.
+    renderer_.forget_defined_entries();
+    restore_key_.clear();
+}
+
+void term_presenter::resumed() {
+    if (meta_) prefix_ += "\033[?1036s\033[?1036h";
+    if (in_graphics_) {
+        if (tty_.kind() != term_kind::linux_console) prefix_ += "\033[?1049h";
+        prefix_ += "\033[?25l";
+        cursor_shown_ = false;
+        renderer_.invalidate();
+    }
+    const auto [rows, columns] = tty_.size();
+    set_size(rows, columns);
+    dirty_ = true;
+}

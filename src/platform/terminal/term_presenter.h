@@ -1,0 +1,83 @@
+// The presenter: what the device shows becomes frames of terminal bytes, one frame
+// in flight at a time. While the terminal has not taken the last frame, changes are
+// gathered into the next one, so a slow link shows the latest state, not a backlog.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/term_color_query.h"
+#include "platform/terminal/term_palette_link.h"
+#include "platform/terminal/term_render.h"
+#include "platform/terminal/term_session.h"
+#include "platform/vga/vga_device.h"
+
+class term_presenter {
+public:
+    term_presenter(term_session& tty, term_palette_link& link, const term_color_query& query)
+        : tty_(tty), link_(link), query_(query) {}
+
+    // How mode 19 is drawn; a change of path draws everything again.
+    void set_path(term_color_path path);
+    bool path_chosen() const { return path_chosen_; }
+    term_color_path path() const { return options_.path; }
+    void set_size(int rows, int columns);
+    bool too_small() const { return renderer_.too_small(); }
+    void set_cursor_wanted(bool wanted);
+    // Alt+letter as Esc and the letter in xterm, put back on the way out.
+    void enable_xterm_meta();
+    // Bytes that go out ahead of the next frame (queries).
+    void send(std::string_view bytes);
+
+    // Takes what changed since the last present.
+    void present(const vga_device& device, const vga_damage& damage, std::string_view text);
+    // Writes what the terminal takes now; starts the next frame once the last one has left.
+    void pump();
+    bool wants_writable() const { return written_ < in_flight_.size(); }
+    // How long the key loop may sleep before pump() has work again; -1 for as long as it likes.
+    int wait_ms() const;
+    // Writes everything, waiting up to limit_ms for a slow terminal; false if it was not taken.
+    bool finish(int limit_ms);
+
+    // The terminal's size changed: every cell again, not the palette.
+    void resized(int rows, int columns);
+    // restore() has given the terminal back its own state for a suspension.
+    void suspended();
+    // Back from the suspension: the editor's screen set up and drawn again.
+    void resumed();
+
+    bool in_graphics() const { return in_graphics_; }
+    // The default mode's text so far does not end with a line break.
+    bool line_open() const { return line_open_; }
+
+private:
+    std::string build_frame();
+    void append_graphics(std::string& out);
+    void append_text(std::string& out);
+    void append_leave_graphics(std::string& out) const;
+    void update_restore_bytes();
+
+    term_session& tty_;
+    term_palette_link& link_;
+    const term_color_query& query_;
+    term_render_options options_{};
+    bool path_chosen_ = false;
+    term_renderer renderer_{};
+    int rows_ = 25, columns_ = 80;
+
+    const vga_device* device_ = nullptr;  // as last presented; read only while the program waits
+    vga_damage pending_damage_{};
+    std::string pending_text_;
+    std::string prefix_;
+    bool dirty_ = false;
+
+    std::string in_flight_;
+    std::size_t written_ = 0;
+
+    bool in_graphics_ = false;
+    bool cursor_wanted_ = false;
+    bool cursor_shown_ = true;
+    bool line_open_ = false;
+    bool meta_ = false;
+    std::string restore_key_;  // what the restore bytes were built for
+};
