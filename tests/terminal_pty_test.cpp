@@ -277,3 +277,57 @@ TEST(TerminalPty, WithoutASuitableTerminalTheHardwareMessageFollows) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(text, "You do not posess appropriate\nvideo hardware\nSorry");
 }
+
+// The help and the loader's message go to standard output; a write that fails there
+// is reported and ends the program with a failure, as cat does.
+TEST(TerminalPty, FailedWritesToStandardOutputAreReported) {
+    struct run_case {
+        std::vector<std::string> args;
+        int exit_code;
+    };
+    const run_case cases[] = {{{"/H"}, 1}, {{"./no such file", "/S"}, 1}};
+    for (const auto& c : cases) {
+        int err[2];
+        ASSERT_EQ(::pipe(err), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setsid();  // no controlling terminal: the program's output is only standard output
+            ::dup2(::open("/dev/full", O_WRONLY), 1);
+            ::dup2(err[1], 2);
+            ::close(err[0]);
+            std::vector<char*> argv{const_cast<char*>(TINCTOR)};
+            for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(TINCTOR, argv.data());
+            ::_exit(127);
+        }
+        ::close(err[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        ::close(err[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.args[0];
+        EXPECT_EQ(text, "tinctor: standard output: No space left on device\n") << c.args[0];
+    }
+}
+
+// What needs no answer from the terminal asks it nothing and leaves its settings
+// alone, even where the terminal answers nothing at all.
+TEST(TerminalPty, HelpAndLoaderAskTheTerminalNothing) {
+    scratch_dir dir;
+    write_bytes(dir / "p.pal", standard_palette_file);
+    fake_terminal_options silent;
+    silent.answer_colors = false;
+    silent.answer_attributes = false;
+    silent.cwd = dir.path();
+    for (const auto& args : std::vector<std::vector<std::string>>{{"/H"}, {"/S"}, {"p.pal", "/S"}}) {
+        fake_terminal t(args, silent);
+        EXPECT_EQ(t.wait_exit(), args[0] == "/H" ? 0 : 1) << args[0];
+        EXPECT_EQ(count_of(t.output(), ";?\a"), 0u) << args[0];
+        EXPECT_FALSE(contains(t.output(), "\033[c")) << args[0];
+        EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << args[0];
+    }
+}

@@ -26,8 +26,7 @@ void init_editor_state(editor_state& state) {
 
 void read_display_palette(palette_entry* working_palette) {
     for (std::int16_t j = 0; j < palette_size; ++j) {
-        const packed_color previous = gfx_remap_entry(j, 0);
-        gfx_remap_entry(j, previous);
+        const packed_color previous = read_back_color(j);
         working_palette[j].red = static_cast<std::uint8_t>(previous & 0xFF);
         working_palette[j].green = static_cast<std::uint8_t>((previous >> 8) & 0xFF);
         working_palette[j].blue = static_cast<std::uint8_t>((previous >> 16) & 0xFF);
