@@ -54,9 +54,16 @@ TEST_F(TerminalTmux, EditorScreenKeysAndQuit) {
     ASSERT_TRUE(t.wait_for(spaced("B:   0> 2b<")));
     t.send({"M-x", "M-x"});  // Alt+X is the minus key
     ASSERT_TRUE(t.wait_for(spaced("B:   0> 29<")));
-    t.send({"PageUp", "F10", "F10"});
+    t.send({"PageUp", "PageUp"});  // Page Up raises the step
+    ASSERT_TRUE(t.wait_for(spaced("STEP = 3")));
+    t.send({"F10", "F10", "F10"});  // F10 lowers it, down to 1 and no further
     ASSERT_TRUE(t.wait_for(spaced("STEP = 1")));
-    t.send({"NPage"});  // Page Down does nothing
+    // Page Down does nothing: its scan code 0x51 is Q's code, yet the editor is still
+    // there to take the next key, and the values are as they were.
+    const std::string values = row(21);
+    t.send({"NPage", "i"});
+    ASSERT_TRUE(t.wait_for(spaced("STEP = 2")));
+    EXPECT_EQ(row(21), values);
     t.send({"q"});
     ASSERT_TRUE(t.wait_for("rc=0"));
     EXPECT_TRUE(t.wait_for("Thanks for Using TINCTOR v1.0\nK.Oxnar\nrc=0"));
