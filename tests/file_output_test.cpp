@@ -85,7 +85,9 @@ ino_t inode_of(const std::string& path) {
 
 class FileOutput : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { reset(); }
+    // Nothing planned to fail, no call made yet.
+    static void reset() {
         planned = {};
         planned_calls_made = 0;
         calls_made.clear();
@@ -111,7 +113,7 @@ TEST_F(FileOutput, AFailureBeforeTheRenameLeavesTheOldFileAndNoTemporary) {
         for (const char* name : {"keep.pal", "new.pal"}) {
             SCOPED_TRACE(failure.call + " after " + std::to_string(failure.after) + ", " + name);
             write_bytes(dir / "keep.pal", old_bytes);
-            SetUp();
+            reset();
             planned = failure;
             EXPECT_FALSE(save(dir / name));
             EXPECT_EQ(planned_calls_made, failure.after + 1);  // the failure did happen
@@ -124,7 +126,7 @@ TEST_F(FileOutput, AFailureBeforeTheRenameLeavesTheOldFileAndNoTemporary) {
 TEST_F(FileOutput, TheFileIsFlushedBeforeTheRenameAndTheDirectoryAfter) {
     write_bytes(dir / "keep.pal", old_bytes);
     for (const char* name : {"keep.pal", "new.pal"}) {
-        SetUp();
+        reset();
         ASSERT_TRUE(save(dir / name)) << name;
         EXPECT_EQ(read_bytes(dir / name), new_bytes) << name;  // six short writes
         const auto at = [&](const char* call) {
@@ -138,10 +140,10 @@ TEST_F(FileOutput, TheFileIsFlushedBeforeTheRenameAndTheDirectoryAfter) {
 
     // The bytes are in place by then, but the save may not last: it is reported. A file
     // system that cannot flush a directory does not fail it.
-    SetUp();
+    reset();
     planned = {"fsync directory", EIO, 0};
     EXPECT_FALSE(save(dir / "keep.pal"));
-    SetUp();
+    reset();
     planned = {"fsync directory", EINVAL, 0};
     EXPECT_TRUE(save(dir / "keep.pal"));
 }
@@ -198,7 +200,7 @@ TEST_F(FileOutput, WhereTheDirectoryRefusesTheTemporaryOrTheRenameTheFileIsRewri
         write_bytes(dir / "keep.pal", old_bytes);
         ::chmod((dir / "keep.pal").c_str(), 0604);
         const ino_t inode = inode_of(dir / "keep.pal");
-        SetUp();
+        reset();
         planned = refusal;
         EXPECT_TRUE(save(dir / "keep.pal"));
         EXPECT_EQ(read_bytes(dir / "keep.pal"), new_bytes);
@@ -206,7 +208,7 @@ TEST_F(FileOutput, WhereTheDirectoryRefusesTheTemporaryOrTheRenameTheFileIsRewri
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"keep.pal"}));
         EXPECT_EQ(std::filesystem::status(dir / "keep.pal").permissions(), std::filesystem::perms(0604));
         // A new name has no file to rewrite.
-        SetUp();
+        reset();
         planned = refusal;
         EXPECT_FALSE(save(dir / "new.pal"));
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"keep.pal"}));
@@ -221,7 +223,7 @@ TEST_F(FileOutput, EveryFailureWhileRewritingInPlaceIsReported) {
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.call);
         write_bytes(dir / "keep.pal", old_bytes);
-        SetUp();
+        reset();
         refuse_temporary = true;
         planned = failure;
         EXPECT_FALSE(save(dir / "keep.pal"));
@@ -238,7 +240,8 @@ TEST_F(FileOutput, AReplacedFileKeepsItsAclAndExtendedAttributes) {
         GTEST_SKIP() << "setfacl is missing or this file system has no ACLs";
     ::chmod(file.c_str(), 0620);  // the group bits are the ACL's mask: w only
     const auto mode = std::filesystem::status(file).permissions();
-    ASSERT_EQ(::setxattr(file.c_str(), "user.tinctor", "kept", 4, 0), 0);
+    if (::setxattr(file.c_str(), "user.tinctor", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "this file system takes no user attributes";
     const auto attribute = [](const std::string& path, const char* name) {
         std::vector<char> value(256);
         const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
