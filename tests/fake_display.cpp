@@ -43,6 +43,8 @@ void fake_display_push_keys(const std::vector<int>& codes) {
 
 std::size_t fake_display_keys_left() { return fake().keys.size(); }
 
+void fake_display_drop_keys() { fake().keys.clear(); }
+
 const std::string& fake_display_stdout() { return fake().out; }
 
 void fake_display_fail_stdout() { fake().stdout_fails = true; }

@@ -15,6 +15,7 @@ void fake_display_start(const vga_rgb (&text_colors)[vga_text_registers]);
 
 void fake_display_push_keys(const std::vector<int>& codes);
 std::size_t fake_display_keys_left();
+void fake_display_drop_keys();
 // What the program has printed to standard output so far.
 const std::string& fake_display_stdout();
 // Standard output fails from now on, as on a full disk.

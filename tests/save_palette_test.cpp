@@ -2,19 +2,20 @@
 // damaged by a failed save.
 #include "palette_files/save_palette.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
+#include <functional>
 
 #include "fake_display.h"
-#include "palette_files/file_output.h"
 #include "palette_files/palette_file.h"
 #include "platform/console.h"
 #include "platform/display.h"
-#include "platform/frontend.h"
 #include "platform/script/script_keys.h"
 #include "platform/vga/vga_device.h"
 #include "platform/vga/vga_palette.h"
@@ -35,6 +36,7 @@ class SavePalette : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_display_start();
+        ::chmod(dir.path().c_str(), 0755);  // open to the ordinary user some tests save as
         gfx_set_mode(19);
         for (int i = 0; i < 16; ++i) {
             const vga_rgb c = vga_standard_colors[i];
@@ -42,7 +44,6 @@ protected:
         }
         gfx_set_text_color(1);
     }
-    void TearDown() override { output_file_calls = system_file_calls; }
 
     // Types the keys and runs the save; returns how many of the keys it read.
     std::size_t save(char letter, const std::string& keys) {
@@ -55,7 +56,7 @@ protected:
         EXPECT_EQ(grid_row(23), std::string(37, ' ') + "   ");
         EXPECT_EQ(gfx_get_text_pos().row, 23);
         EXPECT_EQ(gfx_get_text_pos().column, 38);
-        while (fake_display_keys_left() > 0) fe_read_code();  // drop what is left
+        fake_display_drop_keys();  // drop what is left
         return read;
     }
 
@@ -67,6 +68,24 @@ protected:
         std::vector<int> codes;
         script_parse_keys(keys, codes);
         return codes.size();
+    }
+
+    // Runs body in a child process as an ordinary user: the user nobody when the tests
+    // run as root, who may write anywhere. Gives the child's status, 0 when body passed.
+    static constexpr int cannot_switch_user = 77;
+    static int as_ordinary_user(const std::function<void()>& body) {
+        const pid_t child = ::fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(cannot_switch_user);
+            body();
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     scratch_dir dir;
@@ -183,56 +202,25 @@ TEST_F(SavePalette, NamesThatCannotBeWrittenAreReportedAndCreateNothing) {
     EXPECT_EQ(read_bytes(dir / "file"), (std::vector<std::uint8_t>{7}));
 }
 
-TEST_F(SavePalette, AFailedWriteOrCloseLeavesTheOldFileAndNoTemporary) {
-    struct case_t {
-        const char* what;
-        file_calls calls;
-    };
-    file_calls failing_write = system_file_calls;
-    failing_write.write = [](int, const void*, std::size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
-    file_calls short_then_full = system_file_calls;
-    short_then_full.write = [](int fd, const void* data, std::size_t length) -> ssize_t {
-        static bool first = true;
-        if (!first) {
-            errno = ENOSPC;
-            return -1;
+TEST_F(SavePalette, AFailedWriteIsReportedAndLeavesTheOldFileAndNoTemporary) {
+    // A file size limit below every format's length: the write stops part way.
+    struct limit_guard {
+        rlimit old{};
+        void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        limit_guard() { ::getrlimit(RLIMIT_FSIZE, &old); }
+        ~limit_guard() {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            ::signal(SIGXFSZ, old_handler);
         }
-        first = false;
-        return ::write(fd, data, length / 2);
-    };
-    file_calls failing_fsync = system_file_calls;
-    failing_fsync.fsync = [](int) {
-        errno = EIO;
-        return -1;
-    };
-    file_calls failing_close = system_file_calls;
-    failing_close.close = [](int fd) {
-        ::close(fd);
-        errno = EDQUOT;
-        return -1;
-    };
-    file_calls failing_rename = system_file_calls;
-    failing_rename.rename = [](const char*, const char*) {
-        errno = EXDEV;
-        return -1;
-    };
-    const case_t cases[] = {{"write", failing_write},
-                            {"partial write", short_then_full},
-                            {"fsync", failing_fsync},
-                            {"close", failing_close},
-                            {"rename", failing_rename}};
-    for (const auto& c : cases) {
-        for (char letter : {'S', 'G', 'B'}) {
-            write_bytes(dir / "keep.pal", {1, 2, 3});
-            output_file_calls = c.calls;
-            expect_failure(letter, dir / "keep.pal<enter>");
-            output_file_calls = system_file_calls;
-            EXPECT_EQ(read_bytes(dir / "keep.pal"), (std::vector<std::uint8_t>{1, 2, 3})) << c.what;
-            EXPECT_EQ(dir.entries(), (std::vector<std::string>{"keep.pal"})) << c.what;
-        }
+    } guard;
+    rlimit small = guard.old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (char letter : {'S', 'G', 'B'}) {
+        write_bytes(dir / "keep.pal", {1, 2, 3});
+        expect_failure(letter, dir / "keep.pal<enter>");
+        EXPECT_EQ(read_bytes(dir / "keep.pal"), (std::vector<std::uint8_t>{1, 2, 3})) << letter;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"keep.pal"})) << letter;
     }
 }
 
@@ -241,25 +229,64 @@ TEST_F(SavePalette, AnUnwritableDirectoryOrFileIsReported) {
     write_bytes(dir / "ro/keep.pal", {4});
     ::chmod((dir / "ro/keep.pal").c_str(), 0444);
     ::chmod((dir / "ro").c_str(), 0555);
-    ::chmod(dir.path().c_str(), 0755);
-    // Root may write anywhere: run the save as an ordinary user then.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-        const std::size_t new_file = save('S', dir / "ro/new.pal<enter>x");
-        const std::size_t old_file = save('S', dir / "ro/keep.pal<enter>x");
-        const bool ok = new_file == dir.path().size() + 12 + 1 && old_file == dir.path().size() + 13 + 1 &&
-                        !::testing::Test::HasFailure();
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int result = as_ordinary_user([&] {
+        expect_failure('S', dir / "ro/new.pal<enter>");
+        expect_failure('S', dir / "ro/keep.pal<enter>");
+    });
+    if (result == cannot_switch_user) GTEST_SKIP() << "cannot run as the user nobody";
+    EXPECT_EQ(result, 0);
     ::chmod((dir / "ro").c_str(), 0755);
     EXPECT_EQ(read_bytes(dir / "ro/keep.pal"), (std::vector<std::uint8_t>{4}));
     EXPECT_FALSE(std::filesystem::exists(dir / "ro/new.pal"));
+}
+
+TEST_F(SavePalette, AWritableFileIsSavedInPlaceWhereTheDirectoryTakesNoNewFile) {
+    // A read-only directory, and a sticky one where the file is another user's: the
+    // temporary cannot be made or cannot be renamed over the file.
+    const bool root = ::geteuid() == 0;
+    std::vector<std::string> names = {"ro/keep.pal"};
+    if (root) names.push_back("sticky/keep.pal");
+    ::mkdir((dir / "ro").c_str(), 0755);
+    ::mkdir((dir / "sticky").c_str(), 0755);
+    std::vector<ino_t> inodes;
+    for (const auto& name : names) {
+        write_bytes(dir / name, {4});
+        ::chmod((dir / name).c_str(), 0666);
+        struct stat st {};
+        ::stat((dir / name).c_str(), &st);
+        inodes.push_back(st.st_ino);
+    }
+    ::chmod((dir / "ro").c_str(), 0555);
+    ::chmod((dir / "sticky").c_str(), 01777);
+    const int result = as_ordinary_user([&] {
+        for (const auto& name : names) save('S', dir / name + "<enter>");
+    });
+    if (result == cannot_switch_user) GTEST_SKIP() << "cannot run as the user nobody";
+    EXPECT_EQ(result, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(read_bytes(dir / names[i]), standard_palette_file);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / names[i]).c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, inodes[i]);  // the same file, rewritten
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        const auto sub = std::filesystem::path(dir / names[i]).parent_path();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), {}), 1);  // no temporary left
+    }
+    if (!root) GTEST_SKIP() << "the sticky directory needs a file of another user, which only root can make";
+}
+
+TEST_F(SavePalette, APathTooLongForTheSystemIsRefusedNotCut) {
+    const std::string longest = path_of_length(dir, PATH_MAX - 1);
+    save('S', longest + "<enter>");
+    EXPECT_EQ(read_bytes(longest), standard_palette_file);
+    std::filesystem::remove(longest);
+    // The first PATH_MAX - 1 bytes of these could be saved; the whole cannot.
+    for (const std::string extra : {"g", "ghijk"}) {
+        expect_failure('S', longest + extra + "<enter>");
+        EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(longest).parent_path())) << extra;
+    }
 }
 
 TEST_F(SavePalette, LongNamesAreSavedAndTheirEchoStaysInColumns18To37) {

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // A fresh directory, removed with everything in it when the test ends.
@@ -18,7 +20,10 @@ class scratch_dir {
 public:
     scratch_dir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tinctor-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(),
+                                    "cannot make a scratch directory " + pattern);
+        path_ = pattern;
     }
     ~scratch_dir() {
         std::error_code ignored;
@@ -41,6 +46,17 @@ public:
 private:
     std::string path_;
 };
+
+// A name for a new file in dir whose path is exactly length bytes, the directories
+// before it made; its last component has 55 to 255 bytes.
+inline std::string path_of_length(const scratch_dir& dir, std::size_t length) {
+    std::string path = dir.path();
+    while (length - path.size() > 256) {
+        path += "/" + std::string(200, 'd');
+        std::filesystem::create_directory(path);
+    }
+    return path + "/" + std::string(length - path.size() - 1, 'f');
+}
 
 inline std::vector<std::uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

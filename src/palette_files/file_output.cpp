@@ -1,19 +1,29 @@
-// Output files written beside their target and renamed into place when complete.
+// Output files written beside their target and renamed into place when complete, or
+// rewritten in place where the directory takes no new file.
 #include "palette_files/file_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-const file_calls system_file_calls = {::mkstemp, ::write, ::fsync, ::close, ::rename};
-file_calls output_file_calls = system_file_calls;
+// The test build compiles this file again with stand-ins for the calls it makes fail.
+#ifdef TINCTOR_FILE_CALLS_MOCK
+#include "file_calls_mock.h"
+#define FILE_CALL(name) file_calls_mock::name
+#else
+#define FILE_CALL(name) ::name
+#endif
 
 namespace {
+
+constexpr const char* acl_attribute = "system.posix_acl_access";
 
 bool copy_string(char* to, std::size_t size, const char* from) {
     const std::size_t length = std::strlen(from);
@@ -48,6 +58,131 @@ bool resolve_target(const char* name, char* target, std::size_t size, struct sta
     return copy_string(target, size, name);
 }
 
+// The length of the directory part of path, its last slash included.
+std::size_t directory_length(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? static_cast<std::size_t>(slash - path + 1) : 0;
+}
+
+// The directory holding path, as a name the system takes ("." for a bare name).
+void directory_of(const char* path, char (&directory)[PATH_MAX]) {
+    const std::size_t length = directory_length(path);
+    if (length == 0) {
+        std::strcpy(directory, ".");
+    } else {
+        std::memcpy(directory, path, length);
+        directory[length] = '\0';
+    }
+}
+
+// ".NAME.XXXXXX" beside target, NAME cut so that the whole fits the directory's limit
+// for one name and the limit for a path. False when not even the affixes fit.
+bool temporary_name(const char* target, char (&temporary)[PATH_MAX]) {
+    constexpr std::size_t affixes = 8;  // the leading dot and ".XXXXXX"
+    char directory[PATH_MAX];
+    directory_of(target, directory);
+    const long name_max = ::pathconf(directory, _PC_NAME_MAX);
+    const std::size_t dir_length = directory_length(target);
+    const char* base = target + dir_length;
+    const std::size_t base_length = std::strlen(base);
+    std::size_t room = name_max > 0 ? static_cast<std::size_t>(name_max) : NAME_MAX;
+    if (sizeof temporary - 1 - dir_length < room) room = sizeof temporary - 1 - dir_length;
+    if (room < affixes) return false;
+    std::size_t kept = base_length < room - affixes ? base_length : room - affixes;
+    // Cut between characters, for file systems that take only UTF-8 names.
+    while (kept > 0 && kept < base_length && (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80) --kept;
+    std::snprintf(temporary, sizeof temporary, "%.*s.%.*s.XXXXXX", static_cast<int>(dir_length), target,
+                  static_cast<int>(kept), base);
+    return true;
+}
+
+// What the directory answers when it takes no new file from this user, or no rename
+// over this target (a sticky directory, a mount point), while the file itself may be
+// written.
+bool directory_refuses(int error) { return error == EACCES || error == EPERM || error == EBUSY; }
+
+bool open_in_place(output_file& file) {
+    file.in_place = true;
+    file.temporary[0] = '\0';
+    // O_NONBLOCK so that a FIFO put there since the check cannot make us wait.
+    file.fd = FILE_CALL(open)(file.target, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) return false;
+    struct stat st;
+    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) return true;
+    ::close(file.fd);
+    file.fd = -1;
+    return false;
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t length) {
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t n = FILE_CALL(write)(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool rewrite_in_place(output_file& file, const std::uint8_t* data, std::size_t length) {
+    bool ok = FILE_CALL(ftruncate)(file.fd, 0) == 0 && write_all(file.fd, data, length) &&
+              FILE_CALL(fsync)(file.fd) == 0;
+    if (FILE_CALL(close)(file.fd) != 0) ok = false;
+    file.fd = -1;
+    return ok;
+}
+
+// Reads a list or a value of extended attributes into out through call(buffer, size),
+// asking again if it grew in between.
+template <class Call>
+bool read_attribute_bytes(std::vector<char>& out, Call call) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0) return false;
+        out.resize(static_cast<std::size_t>(size));
+        if (size == 0) return true;
+        const ssize_t got = call(out.data(), out.size());
+        if (got >= 0) {
+            out.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+    return false;
+}
+
+// The old file's extended attributes, its ACL among them, as far as the system lets
+// this user read and set them (as cp --preserve=all keeps them): one that cannot be
+// copied is left behind and the save goes on. The old file is read by name, as it
+// may be writable but not readable.
+void copy_attributes(const char* from, int to) {
+    std::vector<char> names;
+    if (!read_attribute_bytes(names, [&](char* b, std::size_t s) { return ::listxattr(from, b, s); }))
+        names.clear();
+    bool had_acl = false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        had_acl = had_acl || std::strcmp(name, acl_attribute) == 0;
+        if (read_attribute_bytes(value, [&](char* b, std::size_t s) { return ::getxattr(from, name, b, s); }))
+            (void)::fsetxattr(to, name, value.data(), value.size(), 0);
+    }
+    // A default ACL of the directory gave the new file an ACL the old one did not have.
+    if (!had_acl) (void)::fremovexattr(to, acl_attribute);
+}
+
+// Makes the rename itself last. A directory this user cannot open, or a file system
+// that cannot flush one, does not fail the save.
+bool flush_directory(const char* target) {
+    char directory[PATH_MAX];
+    directory_of(target, directory);
+    const int fd = FILE_CALL(open)(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool ok = FILE_CALL(fsync)(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 bool output_open(output_file& file, const char* name) {
@@ -59,42 +194,35 @@ bool output_open(output_file& file, const char* name) {
     // A file the user could not overwrite in place is not replaced by a rename either.
     if (exists && ::access(file.target, W_OK) != 0) return false;
     file.mode = exists ? (st.st_mode & 07777) : default_file_mode();
-    file.keep_owner = exists;
+    file.existed = exists;
     file.owner = st.st_uid;
     file.group = st.st_gid;
 
-    const char* slash = std::strrchr(file.target, '/');
-    const int dir_length = slash ? static_cast<int>(slash - file.target + 1) : 0;
-    const char* base = slash ? slash + 1 : file.target;
-    const int length =
-        std::snprintf(file.temporary, sizeof file.temporary, "%.*s.%s.XXXXXX", dir_length, file.target, base);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof file.temporary) {
-        // A name at the path limit leaves no room beside it; use a short one.
-        if (std::snprintf(file.temporary, sizeof file.temporary, "%.*s.tinctor.XXXXXX", dir_length,
-                          file.target) >= static_cast<int>(sizeof file.temporary))
-            return false;
-    }
-    file.fd = output_file_calls.mkstemp(file.temporary);
-    return file.fd >= 0;
+    // A path at the length limit leaves no room for a name beside it.
+    if (!temporary_name(file.target, file.temporary)) return exists && open_in_place(file);
+    file.fd = FILE_CALL(mkstemp)(file.temporary);
+    if (file.fd >= 0) return true;
+    return exists && directory_refuses(errno) && open_in_place(file);
 }
 
 bool output_commit(output_file& file, const std::uint8_t* data, std::size_t length) {
-    bool ok = file.fd >= 0;
-    for (std::size_t done = 0; ok && done < length;) {
-        const ssize_t n = output_file_calls.write(file.fd, data + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
+    if (file.fd < 0) return false;
+    if (file.in_place) return rewrite_in_place(file, data, length);
+    bool ok = write_all(file.fd, data, length);
+    if (ok && file.existed) {
+        // Owner and group as far as we may set them, the attributes after (chown clears
+        // file capabilities), the mode last, as chown can clear set-id bits.
+        (void)!::fchown(file.fd, file.owner, file.group);
+        copy_attributes(file.target, file.fd);
     }
-    // Owner and group as far as we may set them; the mode after, as chown can clear set-id bits.
-    if (ok && file.keep_owner) (void)!::fchown(file.fd, file.owner, file.group);
     ok = ok && ::fchmod(file.fd, file.mode) == 0;
-    ok = ok && output_file_calls.fsync(file.fd) == 0;
-    if (file.fd >= 0 && output_file_calls.close(file.fd) != 0) ok = false;
+    ok = ok && FILE_CALL(fsync)(file.fd) == 0;
+    if (FILE_CALL(close)(file.fd) != 0) ok = false;
     file.fd = -1;
-    ok = ok && output_file_calls.rename(file.temporary, file.target) == 0;
-    if (!ok) ::unlink(file.temporary);
-    return ok;
+    if (ok && FILE_CALL(rename)(file.temporary, file.target) == 0) return flush_directory(file.target);
+    const int error = errno;
+    ::unlink(file.temporary);
+    // A sticky directory lets only the file's owner rename over it: write it where it is.
+    return ok && file.existed && directory_refuses(error) && open_in_place(file) &&
+           rewrite_in_place(file, data, length);
 }

@@ -10,30 +10,27 @@
 
 struct output_file {
     int fd = -1;
+    bool in_place = false;          // the directory takes no new file: the target itself is rewritten
     char target[PATH_MAX] = {};     // the file that will hold the bytes
-    char temporary[PATH_MAX] = {};  // where they are written first
+    char temporary[PATH_MAX] = {};  // where they are written first, unless in place
     mode_t mode = 0;                // permission bits the finished file gets
-    bool keep_owner = false;        // give the finished file the old one's owner and group
+    bool existed = false;           // the target was there: its owner, group and attributes are kept
     uid_t owner = 0;
     gid_t group = 0;
 };
 
 // Makes the new file for name. Fails for an empty name, a directory that does not
-// exist or cannot be written, an existing file that is not writable, and a name
-// that exists but is not a regular file; nothing is created then.
+// exist, an existing file that is not writable, a name that exists but is not a
+// regular file, and a new name in a directory that cannot be written; nothing is
+// created then. An existing file in a directory that takes no new file is opened to
+// be rewritten in place.
 bool output_open(output_file& file, const char* name);
 
-// Writes the bytes, closes the new file and puts it in place of the target. On any
-// failure the new file is removed and the target is left as it was.
+// Writes the bytes and puts them in place of the target: the new file gets the old
+// one's mode, owner and group (as far as the user may set them) and its extended
+// attributes and ACLs, then is renamed over the target and the directory flushed.
+// Where the rename is refused (a sticky directory, a file owned by another user) the
+// target is rewritten in place instead. On a failure before the rename the new file
+// is removed and the target left as it was; a failure while rewriting in place, or
+// while flushing the directory after the rename, is reported all the same.
 bool output_commit(output_file& file, const std::uint8_t* data, std::size_t length);
-
-// The system calls beneath, replaceable so a test can make any of them fail.
-struct file_calls {
-    int (*mkstemp)(char* path_template);
-    ssize_t (*write)(int fd, const void* data, std::size_t length);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-};
-extern file_calls output_file_calls;
-extern const file_calls system_file_calls;

@@ -59,10 +59,13 @@ void save_palette(char letter) {
     gfx_set_text_pos(prompt_row, 1);
     gfx_write_text("Enter FILENAME : ");
 
-    char name[PATH_MAX];
+    // One byte more than a path can hold: a line that fills it is too long, and is
+    // refused rather than saved under the part that fitted.
+    char name[PATH_MAX + 1];
     output_file file;
     // The end of the input gives no name, which is treated as a name that cannot be opened.
-    const bool have_name = con_read_line(name, sizeof name, name_echo_columns);
+    const bool have_name =
+        con_read_line(name, sizeof name, name_echo_columns) && std::strlen(name) < PATH_MAX;
     if (have_name && output_open(file, name)) {
         std::uint8_t bytes[save_max_bytes];
         const std::size_t length = format_palette(letter, bytes);
