@@ -92,6 +92,9 @@ TEST(TermPaletteLink, EachTerminalGetsItsOwnForm) {
     // Through GNU screen to the terminal it runs in: each sequence in a DCS string.
     EXPECT_EQ(count_of(screen_out, "\033P\033]4;"), 16u);
     EXPECT_NE(screen_out.find("\033P\033]4;4;rgb:00/00/aa\a\033\\"), std::string::npos);
+    std::string query;
+    term_palette_link(term_kind::gnu_screen).append_through(query, "\033]4;1;?\a\033[c");
+    EXPECT_EQ(query, "\033P\033]4;1;?\a\033[c\033\\");
 }
 
 TEST(TermPaletteLink, BorrowedEntriesGoBackOneASequence) {

@@ -275,9 +275,10 @@ bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
     if (!ensure_open(f) || f.tty.kind() == term_kind::linux_console || !ensure_raw(f)) return false;
     std::bitset<vga_registers> ansi;
     for (int a = 0; a < 16; ++a) ansi.set(a);
-    std::string query;
+    std::string query, sent;
     f.query.ask(query, ansi, now_ms());
-    f.presenter.send(query);
+    f.link.append_through(sent, query);  // the device attributes too, so they come last
+    f.presenter.send(sent);
     const long start = now_ms();
     await_answers(f, start + first_answer_wait_ms, start + all_answers_wait_ms);
     bool all = true;

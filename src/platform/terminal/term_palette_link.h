@@ -24,10 +24,11 @@ public:
     void append_entry_restore(std::string& out, const std::bitset<vga_registers>& entries,
                               const term_color_query& query) const;
 
-private:
-    // Wraps a sequence for the terminal outside a multiplexer that drops it.
+    // Appends sequence so that it reaches the terminal itself: GNU screen drops colour
+    // sequences but passes a DCS string on, and passes the answers back.
     void append_through(std::string& out, const std::string& sequence) const;
 
+private:
     term_kind kind_;
     std::array<vga_rgb, 16> shown_{};
     std::bitset<16> shown_known_;
