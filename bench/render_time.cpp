@@ -20,15 +20,15 @@ struct setup {
     term_renderer renderer;
     std::string out;
 
-    explicit setup(bool dynamic) : renderer(dynamic) {
+    explicit setup(bool dynamic)
+        : renderer(term_render_options{dynamic ? term_color_path::dynamic : term_color_path::direct, true}) {
         renderer.set_size(25, 80);
         screen.draw();
         present();
     }
     void present() {
         out.clear();
-        device.take_damage();
-        renderer.render(device, out);
+        renderer.render(device, device.take_damage(), out);
     }
 };
 

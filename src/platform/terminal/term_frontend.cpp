@@ -62,7 +62,7 @@ long now_ms() {
 // them (or to its default), the pen reset, the cursor shown, the normal screen.
 std::string leave_graphics_bytes(const term_frontend& f) {
     std::string bytes;
-    if (f.renderer.defined_entries()) {
+    if (f.renderer.defined_entries().any()) {
         std::string set, reset;
         for (int i = 16; i < vga_registers; ++i) {
             if (f.terminal_colors[i].known) {
@@ -83,12 +83,18 @@ std::string leave_graphics_bytes(const term_frontend& f) {
 // rebuilt only when that state changes, not for every key.
 void update_restore_bytes(term_frontend& f) {
     const int state =
-        (f.in_graphics ? 1 : 0) | (f.renderer.defined_entries() ? 2 : 0) | (f.xterm_meta ? 4 : 0);
+        (f.in_graphics ? 1 : 0) | (f.renderer.defined_entries().any() ? 2 : 0) | (f.xterm_meta ? 4 : 0);
     if (state == f.restore_state) return;
     f.restore_state = state;
     std::string bytes = f.in_graphics ? leave_graphics_bytes(f) : "\033[m\033[?25h";
     if (f.xterm_meta) bytes += "\033[?1036r";
     f.tty.set_restore_bytes(bytes);
+}
+
+term_render_options render_options(const term_frontend& f) {
+    term_render_options options;
+    options.path = f.dynamic ? term_color_path::dynamic : term_color_path::direct;
+    return options;
 }
 
 void handle_events(term_frontend& f, const std::vector<term_event>& events) {
@@ -164,13 +170,13 @@ void present(term_frontend& f) {
     } else if (!graphics && f.in_graphics) {
         out += leave_graphics_bytes(f);
         const auto [rows, columns] = f.tty.size();
-        f.renderer = term_renderer(f.dynamic);
+        f.renderer = term_renderer(render_options(f));
         f.renderer.set_size(rows, columns);
         f.in_graphics = false;
         f.cursor_shown = true;
     }
     if (graphics) {
-        f.renderer.render(f.device, out);
+        f.renderer.render(f.device, damage, out);
         if (f.cursor_wanted) {
             const auto [row, column] = f.device.text_pos();
             f.renderer.append_cursor_move(out, row, column);
@@ -230,7 +236,7 @@ void term_start() {
     // Konsole takes OSC 4 without showing it, and GNU screen does not pass it on.
     f.dynamic = any_reply && f.tty.kind() != term_kind::konsole && f.tty.kind() != term_kind::gnu_screen &&
                 !linux_console;
-    f.renderer = term_renderer(f.dynamic);
+    f.renderer = term_renderer(render_options(f));
     const auto [rows, columns] = f.tty.size();
     f.renderer.set_size(rows, columns);
     f.device.set_has_mode_19(!f.renderer.too_small());
