@@ -44,7 +44,8 @@ std::uint32_t term_xterm_color(int entry) {
     }
     const int n = entry - 16;
     return static_cast<std::uint32_t>(cube_levels[n / 36]) << 16 |
-           static_cast<std::uint32_t>(cube_levels[n / 6 % 6]) << 8 | static_cast<std::uint32_t>(cube_levels[n % 6]);
+           static_cast<std::uint32_t>(cube_levels[n / 6 % 6]) << 8 |
+           static_cast<std::uint32_t>(cube_levels[n % 6]);
 }
 
 int term_nearest_xterm_entry(vga_rgb color) {

@@ -15,7 +15,6 @@ constexpr std::uint32_t indexed_key = 0x01000000u;  // a 256-colour entry
 constexpr std::uint32_t direct_key = 0x02000000u;   // 24-bit colour
 constexpr std::uint32_t unknown = 0xFFFFFFFFu;
 
-
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -113,7 +112,6 @@ void term_renderer::begin_frame(std::string& out) {
     pen_bg_ = margin_key_;
     cursor_row_ = cursor_column_ = -1;
     uses_.fill(0);
-    was_text_.reset();
     cell blank;  // unknown
     if (options_.erase_uses_background) {
         blank = {' ', 0, margin_key_, -1, 0};
@@ -182,7 +180,6 @@ void term_renderer::lay_out_row(const vga_device& device, int row, int first, in
                 want_[at] = {w.ch, keys_[w.color], keys_[0], w.color, 0};
             }
         }
-        for (int c = column; c <= end; ++c) was_text_.set(row * vga_grid_columns + c);
         column = end + 1;
     }
 }
@@ -218,7 +215,8 @@ void term_renderer::emit_cells(std::string& out) {
 
 void term_renderer::draw_cell(std::string& out, int index, const cell& want) {
     cell& have = shown_[index];
-    const bool same = have.glyph == want.glyph && have.bg == want.bg && (want.glyph == ' ' || have.fg == want.fg);
+    const bool same =
+        have.glyph == want.glyph && have.bg == want.bg && (want.glyph == ' ' || have.fg == want.fg);
     count_uses(have, -1);
     count_uses(want, +1);
     if (same) {
@@ -277,22 +275,17 @@ void term_renderer::render(const vga_device& device, const vga_damage& damage, s
         full_ = false;
     }
     if (everything) {
-        was_text_.reset();
         for (int row = 0; row < vga_grid_rows; ++row) lay_out_row(device, row, 0, vga_grid_columns - 1);
     } else if (damage.grid_cells.any()) {
         for (int row = 0; row < vga_grid_rows; ++row) {
-            // A damaged cell lays out again every word it was or is part of.
+            // A damaged cell lays out again the words it touches now. A cell that left a
+            // word is itself damaged, so every word that was there is laid out too.
             for (int column = 0; column < vga_grid_columns; ++column) {
                 if (!damage.grid_cells[row * vga_grid_columns + column]) continue;
-                const auto in_word = [&](int c) {
-                    return was_text_[row * vga_grid_columns + c] || is_word_char(device.grid_cell(row + 1, c + 1).ch);
-                };
+                const auto in_word = [&](int c) { return is_word_char(device.grid_cell(row + 1, c + 1).ch); };
                 int first = column, last = column;
                 while (first > 0 && in_word(first - 1)) --first;
-                while (last + 1 < vga_grid_columns &&
-                       (in_word(last + 1) || damage.grid_cells[row * vga_grid_columns + last + 1]))
-                    ++last;
-                for (int c = first; c <= last; ++c) was_text_.reset(row * vga_grid_columns + c);
+                while (last + 1 < vga_grid_columns && in_word(last + 1)) ++last;
                 lay_out_row(device, row, first, last);
                 column = last;
             }
@@ -339,7 +332,7 @@ void term_renderer::move_to(std::string& out, int row, int column) {
     std::string best = text;
     if (cursor_row_ >= 0) {
         // Relative moves: up or down, then along the row by the shortest of the ways.
-        const std::string vertical = row == cursor_row_   ? std::string()
+        const std::string vertical = row == cursor_row_  ? std::string()
                                      : row < cursor_row_ ? csi_count(cursor_row_ - row, 'A')
                                                          : csi_count(row - cursor_row_, 'B');
         std::string along[5];

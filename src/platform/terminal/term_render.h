@@ -14,9 +14,11 @@ inline constexpr int term_view_columns = 80;
 inline constexpr int term_min_rows = 24;
 
 enum class term_color_path {
-    dynamic,    // registers 16-255 drawn in the terminal's 256-colour entries, redefined by OSC 4; 0-15 in 24-bit
+    dynamic,    // registers 16-255 drawn in the terminal's 256-colour entries, redefined by OSC 4; 0-15 in
+                // 24-bit
     direct,     // every colour in 24-bit SGR
-    fixed_256,  // no 24-bit colour: the nearest of the standard xterm 256 colours, entries 16-255 not redefined
+    fixed_256,  // no 24-bit colour: the nearest of the standard xterm 256 colours, entries 16-255 not
+                // redefined
 };
 
 struct term_render_options {
@@ -87,8 +89,7 @@ private:
     std::array<int, vga_registers> uses_{};            // shown view cells drawn from each register
     std::array<cell, view_cells> shown_{};
     std::array<cell, view_cells> want_{};
-    std::bitset<view_cells> dirty_;                    // cells whose want_ is to be drawn
-    std::bitset<vga_grid_rows * vga_grid_columns> was_text_;  // grid cells in a word at the last render
+    std::bitset<view_cells> dirty_;             // cells whose want_ is to be drawn
     int cursor_row_ = -1, cursor_column_ = -1;  // terminal position of the cursor, -1 unknown
     std::uint32_t pen_fg_ = 0xFFFFFFFFu, pen_bg_ = 0xFFFFFFFFu;
 };
