@@ -202,6 +202,7 @@ void redraw_all(term_frontend& f, bool resumed) {
     f.renderer.set_size(rows, columns);
     std::string out;
     if (resumed && f.xterm_meta) out += "\033[?1036h";
+    if (resumed) f.renderer.forget_defined_entries();  // the restore gave the terminal its colours back
     if (resumed && f.in_graphics) {
         if (f.tty.kind() != term_kind::linux_console) out += "\033[?1049h";
         out += "\033[?25l";
