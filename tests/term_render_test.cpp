@@ -459,15 +459,18 @@ TEST(term_render_window, OutsideTheViewTheWindowShowsIndexZero) {
     }
 }
 
-// Any mix of the display's operations, drawn as it goes, ends as a fresh renderer draws it.
+// Any mix of the display's operations, drawn as it goes, ends as a fresh renderer draws it:
+// on a window the view fills (its last column pends a wrap) and on a larger one.
 TEST(term_render_damage, UpdatesEndAsAFullRedraw) {
     for (const bool bce : {true, false}) {
         for (const term_color_path path : all_paths) {
+            const bool fills = path != term_color_path::direct;
+            const int rows = fills ? 25 : 27, columns = fills ? 80 : 84;
             std::mt19937 random(path == term_color_path::fixed_256 ? 3u : bce ? 1u : 2u);
             const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
             vga_device device;
             editor_like_screen(device).draw();
-            screen s(options_for(path, bce), 27, 84);
+            screen s(options_for(path, bce), rows, columns);
             vga_damage unsent;  // presents skipped, as a caller behind on a slow link does
             for (int op = 0; op < 400; ++op) {
                 switch (below(4)) {
@@ -495,8 +498,8 @@ TEST(term_render_damage, UpdatesEndAsAFullRedraw) {
                 s.render(device, unsent);
                 unsent = vga_damage{};
                 std::string where;
-                ASSERT_TRUE(
-                    s.terminal.looks_like(from_scratch(device, options_for(path, bce), 27, 84), &where))
+                ASSERT_TRUE(s.terminal.looks_like(from_scratch(device, options_for(path, bce), rows, columns),
+                                                  &where))
                     << "operation " << op << ", " << where;
             }
         }
