@@ -51,9 +51,12 @@ void run_path(bool dynamic, bool& within) {
     t.type("q");
     t.wait_exit();
     const measure rows[] = {
-        {"full frame", frame, 24 * 1024},       {"+ key", plus, dynamic ? 64u : 600u},
-        {"right", move, dynamic ? 48u : 0u},    {"up", move_up, dynamic ? 48u : 0u},
-        {"step key", step, dynamic ? 48u : 0u}, {"save prompt", prompt, 0},
+        {"full frame", frame, dynamic ? 5564u : 24u * 1024},
+        {"+ key", plus, dynamic ? 64u : 600u},
+        {"right", move, dynamic ? 48u : 0u},
+        {"up", move_up, dynamic ? 48u : 0u},
+        {"step key", step, dynamic ? 48u : 0u},
+        {"save prompt", prompt, 0},
         {"message gone", dismiss, 0},
     };
     report(dynamic ? "dynamic palette (OSC 4)" : "24-bit colour", rows, sizeof rows / sizeof rows[0], within);

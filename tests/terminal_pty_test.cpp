@@ -49,13 +49,14 @@ TEST(TerminalPty, DynamicPaletteTerminal) {
     EXPECT_EQ(count_of(start, ";?\a"), 16u);
     EXPECT_LT(start.find("\033]4;31;?\a"), start.find("\033[c"));
     EXPECT_TRUE(contains(start, "\033[?1049h"));
-    // Registers 16-255 go to the terminal's 256-colour entries in one OSC 4.
-    // Each borrowed entry in an OSC 4 of its own, which every terminal takes whole.
+    // The registers of the swatches go to the terminal's 256-colour entries, one per OSC 4.
     EXPECT_TRUE(contains(start, "\033]4;16;rgb:00/00/00\a\033]4;17;rgb:00/00/aa\a"));
+    EXPECT_EQ(colour_sets(start), 16u);
     EXPECT_TRUE(contains(start, "48;5;17m"));          // swatch 1 drawn in entry 17
     EXPECT_TRUE(contains(start, "38;2;243;243;243"));  // labels (register 1) in 24-bit colour
     EXPECT_FALSE(contains(start, "Enter FILENAME"));   // no reply became a key (b would save)
-    EXPECT_LE(start.size(), 24u * 1024);
+    // The frame: 16 OSC 4 and the cells with the cheapest moves, about 4,280 bytes at most.
+    EXPECT_LE(start.size() - start.find("\033[?1049h"), 5564u);
 
     t.type("+");
     const std::string plus = t.since_mark();
@@ -226,13 +227,13 @@ TEST(TerminalPty, ResizeCentresTheViewOrAsksForMoreRoom) {
     t.settle_until("\033[?1049h");
     t.resize(30, 100);
     const std::string larger = t.since_mark();
-    EXPECT_TRUE(contains(larger, "\033[2J"));
-    EXPECT_TRUE(contains(larger, "\033[3;11H"));  // view row 1, column 1 in the middle
+    EXPECT_TRUE(contains(larger, "\033[0;48;2;0;0;0m\033[2J"));  // the whole window the display's black
+    EXPECT_TRUE(contains(larger, "\033[3;36H"));                 // the title, view row 1, in the middle
     t.resize(20, 70);
     EXPECT_TRUE(contains(t.since_mark(), "at least 80 x 24"));
     t.resize(24, 80);
     const std::string back = t.since_mark();
-    EXPECT_TRUE(contains(back, "\033[1;1H"));
+    EXPECT_TRUE(contains(back, "\033[1;26H"));
     EXPECT_TRUE(contains(back, "T"));
     t.type("q");
     EXPECT_EQ(t.wait_exit(), 0);

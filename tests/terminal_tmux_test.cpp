@@ -6,17 +6,8 @@
 
 namespace {
 
-const std::string title = "T I N C T O R";
-
-// The editor's text row r as the terminal shows it: each cell is two columns.
-std::string spaced(const std::string& cells) {
-    std::string out;
-    for (char c : cells) {
-        if (!out.empty()) out += ' ';
-        out += c;
-    }
-    return out;
-}
+// Each character cell is two terminal columns; a word stands centred in its cells.
+const std::string title = "TINCTOR";
 
 class TerminalTmux : public ::testing::Test {
 protected:
@@ -45,24 +36,24 @@ protected:
 TEST_F(TerminalTmux, EditorScreenKeysAndQuit) {
     start();
     ASSERT_TRUE(t.wait_for(title));
-    EXPECT_EQ(row(1).find(title), 22u);  // grid column 12 is terminal column 23
-    EXPECT_EQ(row(3).find(spaced("STEP = 1")), 52u);
-    EXPECT_EQ(row(6).find(spaced("R:>  0<  0   0")), 0u);
-    EXPECT_EQ(row(21).find(spaced("B:  15  3f  15")), 0u);
+    EXPECT_EQ(row(1).find(title), 25u);  // grid column 12 is terminal column 23, the word centred in 14
+    EXPECT_EQ(row(3).find("STEP    =   1"), 54u);
+    EXPECT_EQ(row(6).find(" R:>       0<     0       0"), 0u);
+    EXPECT_EQ(row(21).find(" B:      15      3f      15"), 0u);
 
     t.send({"Right", "Up", "+"});  // entry 1's blue: 42 + 1
-    ASSERT_TRUE(t.wait_for(spaced("B:   0> 2b<")));
+    ASSERT_TRUE(t.wait_for(" B:        0>    2b<"));
     t.send({"M-x", "M-x"});  // Alt+X is the minus key
-    ASSERT_TRUE(t.wait_for(spaced("B:   0> 29<")));
+    ASSERT_TRUE(t.wait_for(" B:        0>    29<"));
     t.send({"PageUp", "PageUp"});  // Page Up raises the step
-    ASSERT_TRUE(t.wait_for(spaced("STEP = 3")));
+    ASSERT_TRUE(t.wait_for("STEP    =   3"));
     t.send({"F10", "F10", "F10"});  // F10 lowers it, down to 1 and no further
-    ASSERT_TRUE(t.wait_for(spaced("STEP = 1")));
+    ASSERT_TRUE(t.wait_for("STEP    =   1"));
     // Page Down does nothing: its scan code 0x51 is Q's code, yet the editor is still
     // there to take the next key, and the values are as they were.
     const std::string values = row(21);
     t.send({"NPage", "i"});
-    ASSERT_TRUE(t.wait_for(spaced("STEP = 2")));
+    ASSERT_TRUE(t.wait_for("STEP    =   2"));
     EXPECT_EQ(row(21), values);
     t.send({"q"});
     ASSERT_TRUE(t.wait_for("rc=0"));
@@ -74,24 +65,24 @@ TEST_F(TerminalTmux, SavesThroughThePrompt) {
     start();
     ASSERT_TRUE(t.wait_for(title));
     t.send({"s"});
-    ASSERT_TRUE(t.wait_for(spaced("Enter FILENAME :")));
+    ASSERT_TRUE(t.wait_for("Enter         FILENAME      :"));
     t.send({"-l", "std.pal"});
     t.send({"Enter"});
-    ASSERT_TRUE(t.wait_gone(spaced("Enter")));
+    ASSERT_TRUE(t.wait_gone("Enter"));
     t.send({"Home"});  // an MSC header
-    ASSERT_TRUE(t.wait_for(spaced("Enter")));
+    ASSERT_TRUE(t.wait_for("Enter"));
     t.send({"-l", "msc.h"});
     t.send({"Enter"});
-    ASSERT_TRUE(t.wait_gone(spaced("Enter")));
+    ASSERT_TRUE(t.wait_gone("Enter"));
     t.send({"F8"});  // a Turbo C header
-    ASSERT_TRUE(t.wait_for(spaced("Enter")));
+    ASSERT_TRUE(t.wait_for("Enter"));
     t.send({"-l", "tc.hx"});
     t.send({"BSpace", "Enter"});
-    ASSERT_TRUE(t.wait_gone(spaced("Enter")));
+    ASSERT_TRUE(t.wait_gone("Enter"));
     t.send({"s", "Enter"});  // Enter alone: the failure message, then any key
-    ASSERT_TRUE(t.wait_for(spaced("Can not open output file. HIT ANY KEY")));
+    ASSERT_TRUE(t.wait_for("Can     not      open       output       file.      HIT     ANY     KEY"));
     t.send({"x"});
-    ASSERT_TRUE(t.wait_gone(spaced("Can not")));
+    ASSERT_TRUE(t.wait_gone("Can     not"));
     t.send({"e"});
     ASSERT_TRUE(t.wait_for("rc=0"));
     EXPECT_EQ(read_bytes(dir / "std.pal"), standard_palette_file);
@@ -120,13 +111,13 @@ TEST_F(TerminalTmux, ResizeRedrawsCentred) {
     start();
     ASSERT_TRUE(t.wait_for(title));
     t.resize(100, 31);
-    ASSERT_TRUE(t.wait_for(std::string(10, ' ') + std::string(22, ' ') + title));
-    EXPECT_EQ(row(4).find(title), 32u);  // three rows down, ten columns right
+    ASSERT_TRUE(t.wait_for(std::string(10 + 25, ' ') + title));
+    EXPECT_EQ(row(4).find(title), 35u);  // three rows down, ten columns right
     t.resize(60, 20);
     ASSERT_TRUE(t.wait_for("at least 80 x 24"));
     t.resize(80, 25);
-    ASSERT_TRUE(t.wait_for(title));
-    EXPECT_EQ(row(1).find(title), 22u);
+    ASSERT_TRUE(t.wait_for(std::string(25, ' ') + title));  // not the notice's "TINCTOR needs
+    EXPECT_EQ(row(1).find(title), 25u);
     t.send({"q"});
     ASSERT_TRUE(t.wait_for("rc=0"));
     EXPECT_TRUE(sane());
@@ -143,7 +134,7 @@ TEST_F(TerminalTmux, BreakKeyAndSuspension) {
     ASSERT_TRUE(t.wait_for(title));
     EXPECT_EQ(read_text(dir / "stty.before"), read_text(dir / "stty.stopped"));
     t.send({"+"});
-    ASSERT_TRUE(t.wait_for(spaced("R:>  1<")));
+    ASSERT_TRUE(t.wait_for("R:>       1<"));
     t.send({"C-c"});
     ASSERT_TRUE(t.wait_gone(title));
     ++runs;

@@ -15,5 +15,13 @@ void term_append_color_spec(std::string& out, vga_rgb color);
 // OSC 4 setting one colour entry, ended by BEL.
 void term_append_set_color(std::string& out, int entry, vga_rgb color);
 
+// The standard colour of xterm's 256-colour entry 16-255 (the 6 x 6 x 6 cube, then
+// the grey ramp) as 0xRRGGBB.
+std::uint32_t term_xterm_color(int entry);
+
+// The entry 16-255 whose standard colour is nearest to a six-bit colour; never 0-15,
+// which are the terminal's own.
+int term_nearest_xterm_entry(vga_rgb color);
+
 // The Linux console's own palette sequence for one of its 16 colours.
 void term_append_linux_color(std::string& out, int slot, vga_rgb color);

@@ -11,13 +11,6 @@ namespace {
 // How soon to look again whether the terminal has taken the last frame.
 constexpr int drain_check_ms = 4;
 
-void merge(vga_damage& into, const vga_damage& more) {
-    into.mode_changed |= more.mode_changed;
-    into.registers |= more.registers;
-    into.grid_cells |= more.grid_cells;
-    into.text_cells |= more.text_cells;
-}
-
 }  // namespace
 
 void term_presenter::set_path(term_color_path path) {
@@ -64,7 +57,7 @@ void term_presenter::send(std::string_view bytes) {
 
 void term_presenter::present(const vga_device& device, const vga_damage& damage, std::string_view text) {
     device_ = &device;
-    merge(pending_damage_, damage);
+    pending_damage_.merge(damage);
     pending_text_ += text;
     if (damage.any() || !text.empty() || (device.mode() == vga_mode::graphics) != in_graphics_) dirty_ = true;
     pump();

@@ -1,5 +1,6 @@
-// Mode 19 on a terminal: each 8 x 8 cell is two columns of one row; a written
-// character shows as itself, other cells as half blocks of 4 x 4 samples.
+// Mode 19 on a terminal: each 8 x 8 cell is two columns of one row; a run of written
+// characters shows as a word centred in its cells, other cells as half blocks of 4 x 4
+// samples. Only what the device damaged is laid out again.
 #include "platform/terminal/term_render.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace {
 constexpr std::uint32_t upper_half_block = 0x2580;
 constexpr std::uint32_t indexed_key = 0x01000000u;  // a 256-colour entry
 constexpr std::uint32_t direct_key = 0x02000000u;   // 24-bit colour
-constexpr std::uint32_t unknown_key = 0xFFFFFFFFu;
+constexpr std::uint32_t unknown = 0xFFFFFFFFu;
 
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -35,6 +36,11 @@ void append_color(std::string& out, bool foreground, std::uint32_t key) {
         std::snprintf(text, sizeof text, "%d;2;%u;%u;%u", foreground ? 38 : 48, (key >> 16) & 0xFF,
                       (key >> 8) & 0xFF, key & 0xFF);
     out += text;
+}
+
+// CSI n letter, with n left out where it is 1.
+std::string csi_count(int n, char letter) {
+    return n == 1 ? std::string("\033[") + letter : "\033[" + std::to_string(n) + letter;
 }
 
 // The index most of the 16 pixels of a 4 x 4 sample have; a tie goes to the one met first.
@@ -60,7 +66,13 @@ std::uint8_t sample(const vga_device& device, int x0, int y0) {
     return seen[best];
 }
 
+// A written character that reads as part of a word; a written space (or a character
+// with no printable form) is a blank cell.
+bool is_word_char(std::uint8_t ch) { return ch > 0x20 && ch < 0x7F; }
+
 }  // namespace
+
+term_renderer::term_renderer(term_render_options options) : options_(options) {}
 
 void term_renderer::set_size(int rows, int columns) {
     rows_ = rows;
@@ -71,43 +83,279 @@ void term_renderer::set_size(int rows, int columns) {
     notice_shown_ = false;
 }
 
-std::uint32_t term_renderer::color_key(const vga_device::palette& p, int index) const {
-    if (dynamic_ && index >= 16) return indexed_key | static_cast<std::uint32_t>(index);
-    const vga_rgb& c = p[index];
-    return direct_key | (static_cast<std::uint32_t>(color_8_bits(c.red)) << 16) |
-           (static_cast<std::uint32_t>(color_8_bits(c.green)) << 8) | color_8_bits(c.blue);
+std::uint32_t term_renderer::key_of(vga_rgb color, int index) const {
+    switch (options_.path) {
+    case term_color_path::dynamic:
+        if (index >= 16) return indexed_key | static_cast<std::uint32_t>(index);
+        break;
+    case term_color_path::fixed_256:
+        return indexed_key | static_cast<std::uint32_t>(term_nearest_xterm_entry(color));
+    case term_color_path::direct:
+        break;
+    }
+    return direct_key | (static_cast<std::uint32_t>(color_8_bits(color.red)) << 16) |
+           (static_cast<std::uint32_t>(color_8_bits(color.green)) << 8) | color_8_bits(color.blue);
 }
 
-term_renderer::cell term_renderer::desired(const vga_device& device, int row, int column) const {
+void term_renderer::count_uses(const cell& c, int by) {
+    if (c.fg_index >= 0) uses_[c.fg_index] += by;
+    if (c.bg_index >= 0) uses_[c.bg_index] += by;
+}
+
+// Clears the window to display index 0 and forgets what it showed.
+void term_renderer::begin_frame(std::string& out) {
+    margin_key_ = keys_[0];
+    out += "\033[0;";
+    append_color(out, false, margin_key_);
+    out += "m\033[2J";
+    pen_fg_ = unknown;
+    pen_bg_ = margin_key_;
+    cursor_row_ = cursor_column_ = -1;
+    uses_.fill(0);
+    cell blank;  // unknown
+    if (options_.erase_uses_background) {
+        blank = {' ', 0, margin_key_, -1, 0};
+        uses_[0] = shown_rows() * term_view_columns;
+    }
+    shown_.fill(blank);
+    if (!options_.erase_uses_background) {
+        // The erase showed the terminal's own background: spaces over the margins, and
+        // every cell of the view drawn.
+        const int view_end_row = origin_row_ + shown_rows();
+        const int view_end_column = origin_column_ + term_view_columns;
+        for (int row = 0; row < rows_; ++row) {
+            const bool in_view = row >= origin_row_ && row < view_end_row;
+            const std::pair<int, int> spans[2] = {{0, in_view ? origin_column_ : columns_},
+                                                  {in_view ? view_end_column : columns_, columns_}};
+            for (const auto& [from, to] : spans) {
+                if (from >= to) continue;
+                move_to(out, row, from);
+                out.append(static_cast<std::size_t>(to - from), ' ');
+                cursor_column_ = to;
+                if (to == columns_) cursor_row_ = cursor_column_ = -1;  // past the edge: where is unsure
+            }
+        }
+    }
+}
+
+// Works out the terminal cells of grid columns first to last of a row, where no word
+// crosses either end.
+void term_renderer::lay_out_row(const vga_device& device, int row, int first, int last) {
+    for (int column = first; column <= last;) {
+        const vga_cell& g = device.grid_cell(row + 1, column + 1);
+        cell* out = &want_[row * term_view_columns + 2 * column];
+        dirty_.set(row * term_view_columns + 2 * column);
+        dirty_.set(row * term_view_columns + 2 * column + 1);
+        if (g.ch != 0 && !is_word_char(g.ch)) {
+            out[0] = out[1] = {' ', 0, keys_[0], -1, 0};
+            ++column;
+            continue;
+        }
+        if (g.ch == 0) {
+            for (int half = 0; half < 2; ++half) {
+                const int x0 = column * vga_cell_size + 4 * half;
+                const std::uint8_t top = sample(device, x0, row * vga_cell_size);
+                const std::uint8_t bottom = sample(device, x0, row * vga_cell_size + 4);
+                if (top == bottom)
+                    out[half] = {' ', 0, keys_[bottom], -1, bottom};
+                else
+                    out[half] = {upper_half_block, keys_[top], keys_[bottom], top, bottom};
+            }
+            ++column;
+            continue;
+        }
+        // A word: n characters drawn contiguous, centred in the 2n columns of their cells.
+        int end = column;
+        while (end + 1 < vga_grid_columns && is_word_char(device.grid_cell(row + 1, end + 2).ch)) ++end;
+        const int n = end - column + 1;
+        const int pad = n / 2;
+        for (int k = 0; k < 2 * n; ++k) {
+            const int at = row * term_view_columns + 2 * column + k;
+            dirty_.set(at);
+            const int c = k - pad;
+            if (c < 0 || c >= n) {
+                want_[at] = {' ', 0, keys_[0], -1, 0};
+            } else {
+                const vga_cell& w = device.grid_cell(row + 1, column + c + 1);
+                want_[at] = {w.ch, keys_[w.color], keys_[0], w.color, 0};
+            }
+        }
+        column = end + 1;
+    }
+}
+
+// Cells drawn in a register whose colour key changed are drawn again from the registers
+// they were drawn with: a lookup, not a pixel scan.
+void term_renderer::mark_register_cells(const std::bitset<vga_registers>& changed) {
+    bool used = false;
+    for (int i = 0; i < vga_registers && !used; ++i) used = changed[i] && uses_[i] > 0;
+    if (!used) return;
+    const int cells = shown_rows() * term_view_columns;
+    for (int at = 0; at < cells; ++at) {
+        if (dirty_[at]) continue;
+        const cell& s = shown_[at];
+        const bool fg = s.fg_index >= 0 && changed[s.fg_index];
+        const bool bg = s.bg_index >= 0 && changed[s.bg_index];
+        if (!fg && !bg) continue;
+        cell& w = want_[at];
+        w = s;
+        if (fg) w.fg = keys_[s.fg_index];
+        if (bg) w.bg = keys_[s.bg_index];
+        dirty_.set(at);
+    }
+}
+
+void term_renderer::emit_cells(std::string& out) {
+    if (dirty_.none()) return;
+    const int cells = shown_rows() * term_view_columns;
+    for (int at = 0; at < cells; ++at)
+        if (dirty_[at]) draw_cell(out, at, want_[at]);
+    dirty_.reset();
+}
+
+void term_renderer::draw_cell(std::string& out, int index, const cell& want) {
+    cell& have = shown_[index];
+    const bool same =
+        have.glyph == want.glyph && have.bg == want.bg && (want.glyph == ' ' || have.fg == want.fg);
+    count_uses(have, -1);
+    count_uses(want, +1);
+    if (same) {
+        have = want;  // the same look, maybe from other registers
+        return;
+    }
+    const int row = origin_row_ + index / term_view_columns;
+    const int column = origin_column_ + index % term_view_columns;
+    move_to(out, row, column);
+    set_pen(out, want);
+    append_utf8(out, want.glyph);
+    have = want;
+    ++cursor_column_;
+    if (cursor_column_ >= columns_) cursor_row_ = cursor_column_ = -1;  // the last column: a wrap is pending
+}
+
+void term_renderer::send_palette(const vga_device& device, std::string& out) {
+    // One entry per OSC 4, and only entries the screen shows: a register set and set
+    // back between two renders sends nothing.
     const vga_device::palette& p = device.registers();
-    const vga_cell& g = device.grid_cell(row + 1, column / 2 + 1);
-    cell c;
-    if (g.ch != 0) {
-        const bool printable = g.ch >= 0x20 && g.ch < 0x7F;
-        c.glyph = (column % 2 == 0 && printable) ? g.ch : ' ';
-        c.fg = c.glyph == ' ' ? 0 : color_key(p, g.color);
-        c.bg = color_key(p, 0);
-        return c;
+    for (int i = 16; i < vga_registers; ++i) {
+        if (uses_[i] == 0 || (defined_[i] && sent_[i] == p[i])) continue;
+        term_append_set_color(out, i, p[i]);
+        defined_.set(i);
+        sent_[i] = p[i];
     }
-    const int x0 = column * 4;
-    const int y0 = row * 8;
-    const std::uint8_t top = sample(device, x0, y0);
-    const std::uint8_t bottom = sample(device, x0, y0 + 4);
-    c.bg = color_key(p, bottom);
-    if (top == bottom) {
-        c.glyph = ' ';
-    } else {
-        c.glyph = upper_half_block;
-        c.fg = color_key(p, top);
+}
+
+void term_renderer::render(const vga_device& device, const vga_damage& damage, std::string& out) {
+    if (too_small()) {
+        if (notice_shown_) return;  // once until the next resize
+        out += "\033[m\033[2J\033[H";
+        out += "TINCTOR needs a terminal of at least 80 x 24; please make it larger.";
+        notice_shown_ = true;
+        full_ = true;  // draw everything once the terminal is large enough
+        pen_fg_ = pen_bg_ = unknown;
+        cursor_row_ = cursor_column_ = -1;
+        return;
     }
-    return c;
+    const vga_device::palette& p = device.registers();
+    std::bitset<vga_registers> changed;
+    const bool all_keys = !keys_known_ || damage.registers.all();
+    for (int i = 0; i < vga_registers && (all_keys || damage.registers.any()); ++i) {
+        if (!all_keys && !damage.registers[i]) continue;
+        const std::uint32_t key = key_of(p[i], i);
+        if (key != keys_[i]) changed.set(i);
+        keys_[i] = key;
+    }
+    keys_known_ = true;
+    if (keys_[0] != margin_key_) full_ = true;  // the window outside the view shows index 0
+
+    std::string cells;
+    const bool everything = full_ || damage.mode_changed;
+    if (full_) {
+        begin_frame(cells);
+        full_ = false;
+    }
+    if (everything) {
+        for (int row = 0; row < vga_grid_rows; ++row) lay_out_row(device, row, 0, vga_grid_columns - 1);
+    } else if (damage.grid_cells.any()) {
+        for (int row = 0; row < vga_grid_rows; ++row) {
+            // A damaged cell lays out again the words it touches now. A cell that left a
+            // word is itself damaged, so every word that was there is laid out too.
+            for (int column = 0; column < vga_grid_columns; ++column) {
+                if (!damage.grid_cells[row * vga_grid_columns + column]) continue;
+                const auto in_word = [&](int c) { return is_word_char(device.grid_cell(row + 1, c + 1).ch); };
+                int first = column, last = column;
+                while (first > 0 && in_word(first - 1)) --first;
+                while (last + 1 < vga_grid_columns && in_word(last + 1)) ++last;
+                lay_out_row(device, row, first, last);
+                column = last;
+            }
+        }
+    }
+    mark_register_cells(changed);
+    emit_cells(cells);
+
+    const std::size_t before_palette = out.size();
+    if (options_.path == term_color_path::dynamic) send_palette(device, out);
+    const bool palette_written = out.size() != before_palette;
+    out += cells;
+    // A palette change alone is followed by a harmless SGR, so that xterm repaints.
+    if (palette_written && cells.empty()) {
+        out += "\033[m";
+        pen_fg_ = pen_bg_ = unknown;
+    }
+}
+
+// Whether the cells of a terminal row from column from up to before to can be written
+// again as they are with the current pen, and how, when out is given.
+bool term_renderer::gap_rewrite(int row, int from, int to, std::string* out) const {
+    const int view_row = row - origin_row_;
+    for (int column = from; column < to; ++column) {
+        const int view_column = column - origin_column_;
+        cell c;
+        if (view_row >= 0 && view_row < shown_rows() && view_column >= 0 && view_column < term_view_columns)
+            c = shown_[view_row * term_view_columns + view_column];
+        else
+            c = {' ', 0, margin_key_, -1, 0};
+        if (c.glyph == unknown || c.bg != pen_bg_ || (c.glyph != ' ' && c.fg != pen_fg_)) return false;
+        if (out) append_utf8(*out, c.glyph);
+    }
+    return true;
 }
 
 void term_renderer::move_to(std::string& out, int row, int column) {
     if (row == cursor_row_ && column == cursor_column_) return;
     char text[32];
-    std::snprintf(text, sizeof text, "\033[%d;%dH", origin_row_ + row + 1, origin_column_ + column + 1);
-    out += text;
+    if (column == 0)
+        std::snprintf(text, sizeof text, row == 0 ? "\033[H" : "\033[%dH", row + 1);
+    else
+        std::snprintf(text, sizeof text, "\033[%d;%dH", row + 1, column + 1);
+    std::string best = text;
+    if (cursor_row_ >= 0) {
+        // Relative moves: up or down, then along the row by the shortest of the ways.
+        const std::string vertical = row == cursor_row_  ? std::string()
+                                     : row < cursor_row_ ? csi_count(cursor_row_ - row, 'A')
+                                                         : csi_count(row - cursor_row_, 'B');
+        std::string along[5];
+        int ways = 0;
+        if (column > cursor_column_) along[ways++] = csi_count(column - cursor_column_, 'C');
+        if (column < cursor_column_) along[ways++] = csi_count(cursor_column_ - column, 'D');
+        if (column == cursor_column_) along[ways++] = "";
+        along[ways++] = column == 0 ? "\r" : "\r" + csi_count(column, 'C');
+        along[ways++] = csi_count(column + 1, 'G');
+        std::size_t shortest = 0;
+        for (int w = 1; w < ways; ++w)
+            if (along[w].size() < along[shortest].size()) shortest = static_cast<std::size_t>(w);
+        std::string relative = vertical + along[shortest];
+        // Over a short gap, the cells themselves again are cheaper than any move.
+        if (column > cursor_column_ && column - cursor_column_ < static_cast<int>(relative.size()) &&
+            gap_rewrite(row, cursor_column_, column, nullptr)) {
+            std::string written;
+            gap_rewrite(row, cursor_column_, column, &written);
+            if (vertical.size() + written.size() < relative.size()) relative = vertical + written;
+        }
+        if (relative.size() < best.size()) best = relative;
+    }
+    out += best;
     cursor_row_ = row;
     cursor_column_ = column;
 }
@@ -125,67 +373,12 @@ void term_renderer::set_pen(std::string& out, const cell& c) {
     if (need_bg) pen_bg_ = c.bg;
 }
 
-void term_renderer::send_palette(const vga_device& device, std::string& out) {
-    // One OSC 4 for each swatch entry whose colour differs from what the terminal
-    // has: a register set and set back between two frames sends nothing.
-    const vga_device::palette& p = device.registers();
-    for (int i = 16; i < 32; ++i) {
-        if (palette_sent_ && sent_[i] == p[i]) continue;
-        term_append_set_color(out, i, p[i]);
-        sent_[i] = p[i];
-    }
-    palette_sent_ = true;
-}
-
-void term_renderer::render(const vga_device& device, std::string& out) {
-    if (too_small()) {
-        if (notice_shown_) return;  // once until the next resize
-        out += "\033[m\033[2J\033[H";
-        out += "TINCTOR needs a terminal of at least 80 x 24; please make it larger.";
-        notice_shown_ = true;
-        full_ = true;  // draw everything once the terminal is large enough
-        pen_fg_ = pen_bg_ = unknown_key;
-        cursor_row_ = cursor_column_ = -1;
-        return;
-    }
-    if (full_) {
-        out += "\033[m\033[2J";
-        shown_.fill(cell{});
-        pen_fg_ = pen_bg_ = unknown_key;
-        cursor_row_ = cursor_column_ = -1;
-        full_ = false;
-        palette_sent_ = false;  // define every entry again too
-    }
-    const std::size_t before_palette = out.size();
-    if (dynamic_) send_palette(device, out);
-    const bool palette_written = out.size() != before_palette;
-
-    const std::size_t before_cells = out.size();
-    const int rows = std::min(rows_, term_view_rows);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < term_view_columns; ++column) {
-            const cell want = desired(device, row, column);
-            cell& have = shown_[row * term_view_columns + column];
-            if (want == have) continue;
-            move_to(out, row, column);
-            set_pen(out, want);
-            append_utf8(out, want.glyph);
-            have = want;
-            ++cursor_column_;
-        }
-    }
-    // A palette change alone is followed by a harmless SGR, so that xterm repaints.
-    if (palette_written && out.size() == before_cells) {
-        out += "\033[m";
-        pen_fg_ = pen_bg_ = unknown_key;
-    }
-}
-
 void term_renderer::append_cursor_move(std::string& out, int grid_row, int grid_column) {
     char text[32];
-    const int row = std::min(grid_row - 1, std::min(rows_, term_view_rows) - 1);
-    std::snprintf(text, sizeof text, "\033[%d;%dH", origin_row_ + row + 1,
-                  origin_column_ + 2 * (grid_column - 1) + 1);
+    const int row = origin_row_ + std::min(grid_row - 1, shown_rows() - 1);
+    const int column = origin_column_ + 2 * (grid_column - 1);
+    std::snprintf(text, sizeof text, "\033[%d;%dH", row + 1, column + 1);
     out += text;
-    cursor_row_ = cursor_column_ = -1;
+    cursor_row_ = row;
+    cursor_column_ = column;
 }

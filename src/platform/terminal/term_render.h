@@ -1,5 +1,5 @@
 // The renderer: mode 19 of the device as terminal cells, sent as the fewest bytes
-// that turn what the terminal shows into the new frame.
+// that turn what the terminal shows into the new frame, from the device's damage.
 #pragma once
 
 #include <array>
@@ -20,6 +20,7 @@ enum class term_color_path {
     fixed_256,  // no 24-bit colour: the nearest of the standard xterm 256 colours, entries 16-255 not
                 // redefined
 };
+
 struct term_render_options {
     term_color_path path = term_color_path::direct;
     bool erase_uses_background = true;  // the terminal fills erased cells with the current background (bce)
@@ -27,55 +28,68 @@ struct term_render_options {
 
 class term_renderer {
 public:
-    explicit term_renderer(term_render_options options = {})
-        : dynamic_(options.path == term_color_path::dynamic) {}
+    explicit term_renderer(term_render_options options = {});
 
+    // Every cell is drawn again at the next render; entries already defined stay defined.
     void set_size(int rows, int columns);
     bool too_small() const { return rows_ < term_min_rows || columns_ < term_view_columns; }
-    // The next render sends everything again.
+    // The terminal's screen was cleared or re-entered: draw every cell again.
     void invalidate() { full_ = true; }
 
-    // Appends what brings the terminal up to date with the device's mode-19 frame.
-    void render(const vga_device& device, std::string& out);
-    void render(const vga_device& device, const vga_damage&, std::string& out) { render(device, out); }
+    // Appends what brings the terminal up to date with the device, given everything the
+    // device damaged since the last render (the caller merges the damage of presents it
+    // did not send).
+    void render(const vga_device& device, const vga_damage& damage, std::string& out);
 
     // Where the terminal shows the device's text position.
     void append_cursor_move(std::string& out, int grid_row, int grid_column);
 
-    // Entries 16-255 as the renderer has defined them, for restoring what was there.
-    const std::bitset<vga_registers>& defined_entries() const {
-        defined_.reset();
-        if (palette_sent_)
-            for (int i = 16; i < 32; ++i) defined_.set(i);
-        return defined_;
-    }
-    void forget_defined_entries() { palette_sent_ = false; }
+    // The 256-colour entries this renderer has set, so the caller can put back exactly those.
+    const std::bitset<vga_registers>& defined_entries() const { return defined_; }
+    // The caller gave the terminal its own colours back: define them again when next needed.
+    void forget_defined_entries() { defined_.reset(); }
 
 private:
+    static constexpr int view_cells = term_view_rows * term_view_columns;
+
+    // One terminal cell: what it shows and the registers it was drawn from.
     struct cell {
         std::uint32_t glyph = 0xFFFFFFFFu;  // code point; never a real one when unknown
         std::uint32_t fg = 0;               // colour keys; fg unused for a space
         std::uint32_t bg = 0;
-        bool operator==(const cell&) const = default;
+        std::int16_t fg_index = -1;  // -1: none (a space, or unknown)
+        std::int16_t bg_index = -1;
     };
 
-    std::uint32_t color_key(const vga_device::palette& p, int index) const;
-    cell desired(const vga_device& device, int row, int column) const;
+    std::uint32_t key_of(vga_rgb color, int index) const;
+    int shown_rows() const { return rows_ < term_view_rows ? rows_ : term_view_rows; }
+    void begin_frame(std::string& out);
+    void lay_out_row(const vga_device& device, int row, int first, int last);
+    void mark_register_cells(const std::bitset<vga_registers>& changed);
+    void emit_cells(std::string& out);
+    void draw_cell(std::string& out, int index, const cell& want);
+    void count_uses(const cell& c, int by);
     void send_palette(const vga_device& device, std::string& out);
+    bool gap_rewrite(int row, int from, int to, std::string* out) const;
     void move_to(std::string& out, int row, int column);
     void set_pen(std::string& out, const cell& c);
 
-    bool dynamic_;
-    mutable std::bitset<vga_registers> defined_;
+    term_render_options options_;
     int rows_ = term_view_rows;
     int columns_ = term_view_columns;
     int origin_row_ = 0;     // terminal row of view row 0, from 0
     int origin_column_ = 0;  // terminal column of view column 0, from 0
     bool full_ = true;
     bool notice_shown_ = false;
-    bool palette_sent_ = false;
-    std::array<vga_rgb, vga_registers> sent_{};  // entries 16-255 as defined in the terminal
-    std::array<cell, term_view_rows * term_view_columns> shown_{};
-    int cursor_row_ = -1, cursor_column_ = -1;  // where the terminal's cursor is, -1 unknown
+    bool keys_known_ = false;
+    std::array<std::uint32_t, vga_registers> keys_{};  // each register's colour key
+    std::uint32_t margin_key_ = 0xFFFFFFFFu;           // what the window outside the view shows
+    std::bitset<vga_registers> defined_;               // entries set in the terminal
+    std::array<vga_rgb, vga_registers> sent_{};        // as they were set
+    std::array<int, vga_registers> uses_{};            // shown view cells drawn from each register
+    std::array<cell, view_cells> shown_{};
+    std::array<cell, view_cells> want_{};
+    std::bitset<view_cells> dirty_;             // cells whose want_ is to be drawn
+    int cursor_row_ = -1, cursor_column_ = -1;  // terminal position of the cursor, -1 unknown
     std::uint32_t pen_fg_ = 0xFFFFFFFFu, pen_bg_ = 0xFFFFFFFFu;
 };

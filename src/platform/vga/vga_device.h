@@ -41,6 +41,13 @@ struct vga_damage {
     std::bitset<vga_grid_rows * vga_grid_columns> grid_cells;
     std::bitset<vga_text_rows * vga_text_columns> text_cells;
     bool any() const { return mode_changed || registers.any() || grid_cells.any() || text_cells.any(); }
+    // Adds what other records, for a front end that skipped presents.
+    void merge(const vga_damage& other) {
+        mode_changed |= other.mode_changed;
+        registers |= other.registers;
+        grid_cells |= other.grid_cells;
+        text_cells |= other.text_cells;
+    }
 };
 
 // Running totals of the work done, for tests and benchmarks.
