@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
-#include "platform/terminal/term_keys.h"
+#include "platform/terminal/term_input.h"
 #include "platform/terminal/term_palette.h"
 #include "platform/terminal/term_render.h"
 #include "platform/terminal/term_session.h"
@@ -33,7 +33,7 @@ struct queried_color {
 struct term_frontend {
     vga_device device;
     term_session tty;
-    term_key_decoder decoder;
+    term_input_decoder decoder;
     term_renderer renderer;
     std::deque<int> keys;
     std::array<queried_color, vga_registers> terminal_colors{};  // as the terminal had them at start
@@ -102,6 +102,7 @@ void query_colors(term_frontend& f) {
     std::string query;
     for (int i = 0; i < vga_registers; ++i) query += "\033]4;" + std::to_string(i) + ";?\a";
     query += "\033[c";
+    f.decoder.expect_replies(true);  // until the DA1 reply, which comes last
     f.tty.write_all(query);
     const long deadline = now_ms() + query_limit_ms;
     int next_index = 0;  // for replies that name no index, as tmux 3.3 gives them
