@@ -67,7 +67,7 @@ std::size_t heap_in_use() {
 
 TEST(TermInput, SequencesOfEveryTerminalBecomeScanCodes) {
     struct case_t {
-        const char* bytes;
+        std::string bytes;
         std::vector<int> codes;
     };
     const case_t cases[] = {
@@ -137,9 +137,11 @@ TEST(TermInput, SequencesOfEveryTerminalBecomeScanCodes) {
         {"\033\033", {0x1B, 0x1B}},
         {"\033[A+q", {0, 0x48, '+', 'q'}},
         {"\0331", {0x1B, '1'}},  // Esc and a key that has no Alt form
+        // NUL (Ctrl+@), as a PC gives it: a bare 0 would swallow the next key
+        {std::string("\0q", 2), {0, 0x03, 'q'}},
+        {std::string("\033[\0A", 4), {0, 0x03, 0, 0x48}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(keys_of(c.bytes), c.codes) << testing::PrintToString(std::string(c.bytes));
+    for (const auto& c : cases) EXPECT_EQ(keys_of(c.bytes), c.codes) << testing::PrintToString(c.bytes);
 }
 
 TEST(TermInput, RepliesAndOtherSequencesNeverBecomeKeys) {

@@ -6,6 +6,7 @@
 constexpr int scan_up = 0x48, scan_down = 0x50, scan_left = 0x4B, scan_right = 0x4D;
 constexpr int scan_home = 0x47, scan_end = 0x4F, scan_page_up = 0x49, scan_page_down = 0x51;
 constexpr int scan_insert = 0x52, scan_delete = 0x53;
+constexpr int scan_ctrl_at = 0x03;  // Ctrl+@, whose character is NUL
 
 // F1 to F12: F1 to F10 run on from 0x3B, F11 and F12 came later and stand apart.
 constexpr int scan_of_function_key(int n) { return n <= 10 ? 0x3B + (n - 1) : 0x85 + (n - 11); }

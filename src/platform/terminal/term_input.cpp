@@ -57,6 +57,13 @@ term_event extended_key(int scan) {
     return e;
 }
 
+// The key of a control byte. A bare 0 would take the next key for its scan code, so
+// NUL (Ctrl+@) is the extended key a PC gives for it; DEL is the Backspace key.
+term_event control_key(std::uint8_t b) {
+    if (b == 0x00) return extended_key(scan_ctrl_at);
+    return plain_key(b == del ? 0x08 : b);
+}
+
 // The continuation bytes a UTF-8 lead byte announces.
 int utf8_continuations(std::uint8_t b) {
     if (b >= 0xC2 && b <= 0xDF) return 1;
@@ -215,8 +222,8 @@ void term_input_decoder::ground_byte(std::uint8_t b, std::vector<term_event>& ou
         state_ = state::escape;
     } else if (is_c1(b)) {
         control_byte(b);
-    } else if (b == del) {
-        out.push_back(plain_key(0x08));  // DEL is the Backspace key
+    } else if (b < 0x20 || b == del) {
+        out.push_back(control_key(b));
     } else {
         out.push_back(plain_key(b));
         utf8_left_ = utf8_continuations(b);
@@ -272,7 +279,7 @@ void term_input_decoder::sequence_byte(std::uint8_t b, std::vector<term_event>& 
     } else if (is_c1(b)) {
         control_byte(b);
     } else if (b < 0x20) {
-        out.push_back(plain_key(b));  // a control key inside a sequence is still a key
+        out.push_back(control_key(b));  // a control key inside a sequence is still a key
     }
     // DEL and bytes from 0xA0 are no part of a sequence: ignored within one
 }
