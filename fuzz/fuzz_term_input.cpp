@@ -63,14 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!same(events, expected)) std::abort();
     }
 
-    // A byte a read with a silence after each: only the silence after an Esc may
-    // change what the bytes mean, as it may be the Esc key.
+    // A byte a read with a silence after each: only the silence after an Esc, or
+    // after Esc and an introducer, may change what the bytes mean, as those may be
+    // the Esc key or an Alt key.
     term_input_decoder slow;
     slow.expect_replies(replies_due);
     std::vector<term_event> events;
     for (std::size_t i = 0; i < size; ++i) {
         slow.feed(data + i, 1, events);
-        if (data[i] != 0x1B) slow.flush(events);
+        const bool after_esc = i > 0 && data[i - 1] == 0x1B;
+        const std::uint8_t b = data[i];
+        const bool key_may_end =
+            b == 0x1B || (after_esc && (b == '[' || b == 'O' || b == ']' || b == '^' || b == '_'));
+        if (!key_may_end) slow.flush(events);
     }
     slow.flush(events);
     if (!same(events, expected)) std::abort();

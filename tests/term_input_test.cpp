@@ -338,7 +338,7 @@ TEST(TermInput, SlowRepliesAreSwallowedWhileRepliesAreDue) {
 }
 
 TEST(TermInput, APauseNeverCutsABegunSequenceIntoKeys) {
-    // However long the pause, flush only ends a lone Esc.
+    // However long the pause, flush leaves a sequence past its introducer to finish.
     struct case_t {
         const char* before;
         const char* after;
@@ -347,9 +347,8 @@ TEST(TermInput, APauseNeverCutsABegunSequenceIntoKeys) {
     const case_t cases[] = {
         {"\033[2", "4~", extended(0x86)},
         {"\x9b", "A", extended(0x48)},
-        {"\033O", "P", extended(0x3B)},
+        {"\033O5", "P", extended(0x3B)},
         {"\033]4;1;rgb:cd", "cd/0/0\a", {}},
-        {"\033]4;1;rgb:cd/0/0\033", "\\", {}},
         {"\033[M", "#qQ", {}},
         {"\x90"
          "1$r",
@@ -365,16 +364,35 @@ TEST(TermInput, APauseNeverCutsABegunSequenceIntoKeys) {
         feed(d, c.after, events);
         EXPECT_EQ(codes_of(events), c.codes) << c.before;
     }
-    // A lone Esc is the Esc key after a short silence, a longer one while replies are due.
-    term_input_decoder d;
-    std::vector<term_event> events;
-    feed(d, "\033", events);
-    const int quick = d.pending_timeout_ms();
-    EXPECT_GT(quick, 0);
-    EXPECT_LE(quick, 50);
-    d.expect_replies(true);
-    EXPECT_GT(d.pending_timeout_ms(), quick);
-    d.flush(events);
-    EXPECT_EQ(codes_of(events), std::vector<int>{0x1B});
-    EXPECT_EQ(d.pending_timeout_ms(), -1);
+}
+
+// Alone, Esc and Esc with an introducer are also keys: after a short silence they are.
+TEST(TermInput, ALoneEscIsAKeyAfterASilence) {
+    struct case_t {
+        const char* bytes;
+        std::vector<int> codes;
+    };
+    const case_t cases[] = {
+        {"\033", {0x1B}},
+        {"\033O", extended(0x18)},  // Alt+O
+        {"\033[", {0x1B, '['}},
+        {"\033]", {0x1B, ']'}},
+        {"\033_", {0x1B, '_'}},
+        {"\033]4;1;rgb:cd\033", {0x1B}},  // an Esc ends an unfinished string, and is a key
+    };
+    for (const auto& c : cases) {
+        term_input_decoder d;
+        std::vector<term_event> events;
+        feed(d, c.bytes, events);
+        const int quick = d.pending_timeout_ms();
+        EXPECT_GT(quick, 0) << c.bytes;
+        EXPECT_LE(quick, 50) << c.bytes;
+        d.expect_replies(true);
+        EXPECT_GT(d.pending_timeout_ms(), quick) << c.bytes;  // likelier a reply then
+        d.flush(events);
+        EXPECT_EQ(codes_of(events), c.codes) << c.bytes;
+        EXPECT_EQ(d.pending_timeout_ms(), -1) << c.bytes;
+        feed(d, "q", events);  // and the next key is itself
+        EXPECT_EQ(codes_of(events).back(), 'q') << c.bytes;
+    }
 }

@@ -150,9 +150,19 @@ void term_input_decoder::feed(const std::uint8_t* bytes, std::size_t length, std
 }
 
 void term_input_decoder::flush(std::vector<term_event>& out) {
-    if (state_ != state::escape) return;
-    out.push_back(plain_key(0x1B));
-    state_ = state::ground;
+    if (introducer_only_) {
+        introducer_only_ = false;
+        state_ = state::ground;
+        if (introducer_ == 'O') {
+            out.push_back(extended_key(scan_alt_letters['o' - 'a']));
+        } else {
+            out.push_back(plain_key(0x1B));
+            out.push_back(plain_key(introducer_));
+        }
+    } else if (state_ == state::escape || state_ == state::string_escape) {
+        out.push_back(plain_key(0x1B));
+        state_ = state::ground;
+    }
 }
 
 void term_input_decoder::begin(state s) {
@@ -163,18 +173,17 @@ void term_input_decoder::begin(state s) {
 }
 
 void term_input_decoder::feed_byte(std::uint8_t b, std::vector<term_event>& out) {
+    introducer_only_ = false;
     switch (state_) {
     case state::ground:
         ground_byte(b, out);
         return;
     case state::escape:
-        if (b == '[') {
-            begin(state::csi);
-        } else if (b == 'O') {
-            begin(state::ss3);
-        } else if (b == ']' || b == '^' || b == '_') {  // OSC, PM, APC
+        if (b == '[' || b == 'O' || b == ']' || b == '^' || b == '_') {  // CSI, SS3, OSC, PM, APC
             osc_ = b == ']';
-            begin(state::string);
+            begin(b == '[' ? state::csi : b == 'O' ? state::ss3 : state::string);
+            introducer_only_ = true;
+            introducer_ = b;
         } else if (b == esc) {  // Esc pressed twice: the first one is a key
             out.push_back(plain_key(0x1B));
         } else {

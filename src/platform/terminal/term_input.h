@@ -21,10 +21,12 @@ struct term_event {
 };
 
 // A sequence once begun is swallowed whole, however slowly its bytes come: only a
-// lone Esc waits on the clock. Memory is the object itself, whatever the input.
+// lone Esc, or Esc and an introducer alone (Alt+O, Alt+[ ...), waits on the clock,
+// as a terminal writes a sequence at once and a key is what comes alone.
+// Memory is the object itself, whatever the input.
 class term_input_decoder {
 public:
-    // How long a lone Esc waits for a sequence to follow before it is the Esc key.
+    // How long a lone Esc waits for the rest of a sequence before it is the Esc key.
     static constexpr int escape_wait_ms = 40;
     static constexpr int escape_wait_replies_due_ms = 500;  // while replies may trickle in
 
@@ -32,11 +34,12 @@ public:
     // How long to wait for more bytes before flush, in milliseconds; -1 when no
     // wait can change what the bytes mean.
     int pending_timeout_ms() const {
-        if (state_ != state::escape) return -1;
+        if (state_ != state::escape && state_ != state::string_escape && !introducer_only_) return -1;
         return replies_due_ ? escape_wait_replies_due_ms : escape_wait_ms;
     }
-    // The wait is over: a lone Esc becomes the Esc key. A sequence that has begun is
-    // left to finish, so the rest of it never becomes keys.
+    // The wait is over: a lone Esc becomes the Esc key (one after an unfinished string
+    // ends it), and Esc with an introducer alone the Alt key it also is. A sequence
+    // further on is left to finish, so the rest of it never becomes keys.
     void flush(std::vector<term_event>& out);
     // Queries have been sent whose replies have not all come: a lone Esc is then
     // likelier a reply's first byte, and waits longer. The device-attributes reply,
@@ -60,6 +63,8 @@ private:
 
     state state_ = state::ground;
     bool replies_due_ = false;
+    bool introducer_only_ = false;  // the state was entered by Esc and one byte, and no more came
+    std::uint8_t introducer_ = 0;
     int utf8_left_ = 0;      // continuation bytes still due: such bytes are text, not C1 controls
     int mouse_left_ = 0;     // raw bytes of an X10 mouse report still to swallow
     bool osc_ = false;       // the string is an OSC, whose text is kept; others are only skipped
