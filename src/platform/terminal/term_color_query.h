@@ -6,7 +6,7 @@
 #include <bitset>
 #include <string>
 
-#include "platform/terminal/term_keys.h"
+#include "platform/terminal/term_input.h"
 #include "platform/vga/vga_device.h"
 
 struct term_reported_color {
@@ -31,6 +31,8 @@ public:
     bool asked(int entry) const { return asked_[entry]; }
     const term_reported_color& entry(int index) const { return colors_[index]; }
     bool all_known(const std::bitset<vga_registers>& entries) const;
+    // The terminal is taken to answer no more: what has not come will not.
+    void give_up() { waiting_ = false; }
 
 private:
     std::array<term_reported_color, vga_registers> colors_{};

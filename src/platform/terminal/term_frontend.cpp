@@ -14,7 +14,7 @@
 #include "color/ansi_order.h"
 #include "platform/frontend.h"
 #include "platform/terminal/term_color_query.h"
-#include "platform/terminal/term_keys.h"
+#include "platform/terminal/term_input.h"
 #include "platform/terminal/term_palette_link.h"
 #include "platform/terminal/term_presenter.h"
 #include "platform/terminal/term_session.h"
@@ -41,7 +41,7 @@ long now_ms() {
 struct term_frontend {
     term_session tty;
     bool tried_open = false;
-    term_key_decoder decoder;
+    term_input_decoder decoder;
     term_color_query query;
     term_palette_link link;
     term_presenter presenter{tty, link, query};
@@ -108,9 +108,28 @@ term_color_path best_path(const term_frontend& f) {
 
 enum class wait_result { input, timeout, signal, ended };
 
+// Sends a query; until its answers are in, an Esc waits longer to be a key.
+void send_query(term_frontend& f, const std::string& bytes) {
+    if (bytes.empty()) return;
+    f.decoder.expect_replies(true);
+    f.presenter.send(bytes);
+}
+
+// A terminal that has not answered in a second will not: Esc is a key again at once.
+int expire_query(term_frontend& f) {
+    if (!f.query.waiting()) return -1;
+    const long left = f.query.asked_at_ms() + late_answer_wait_ms - now_ms();
+    if (left > 0) return static_cast<int>(left);
+    f.query.give_up();
+    f.decoder.expect_replies(false);
+    return -1;
+}
+
 // One wait on the terminal's input, the signal flags and the output.
 wait_result wait_once(term_frontend& f, int timeout_ms) {
     f.presenter.pump();
+    const int query_wait = expire_query(f);
+    if (query_wait >= 0 && (timeout_ms < 0 || query_wait < timeout_ms)) timeout_ms = query_wait;
     pollfd p[2] = {{f.tty.fd(), static_cast<short>(POLLIN | (f.presenter.wants_writable() ? POLLOUT : 0)), 0},
                    {f.tty.signal_fd(), POLLIN, 0}};
     const int out_wait = f.presenter.wait_ms();
@@ -264,7 +283,7 @@ bool fe_has_mode_19() {
     if (f.tty.kind() != term_kind::linux_console) {
         std::string query;
         f.query.ask(query, swatch_entries(), now_ms());
-        f.presenter.send(query);
+        send_query(f, query);
     }
     return true;
 }
@@ -277,8 +296,8 @@ bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
     for (int a = 0; a < 16; ++a) ansi.set(a);
     std::string query, sent;
     f.query.ask(query, ansi, now_ms());
-    f.link.append_through(sent, query);  // the device attributes too, so they come last
-    f.presenter.send(sent);
+    if (!query.empty()) f.link.append_through(sent, query);  // the device attributes too, so they come last
+    send_query(f, sent);
     const long start = now_ms();
     await_answers(f, start + first_answer_wait_ms, start + all_answers_wait_ms);
     bool all = true;
