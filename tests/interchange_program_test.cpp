@@ -269,3 +269,15 @@ TEST(PaletteProgram, EveryFootThemeConvertsAndSomeGoThroughEveryTerminalFormat) 
         }
     }
 }
+
+// Konsole's own schemes, where Konsole is installed (the terminal matrix has it).
+TEST(PaletteProgram, EveryKonsoleSchemeConverts) {
+    const std::filesystem::path schemes = "/usr/share/konsole";
+    if (!std::filesystem::is_directory(schemes)) GTEST_SKIP() << "Konsole is not installed";
+    scratch_dir dir;
+    for (const auto& e : std::filesystem::directory_iterator(schemes)) {
+        if (e.path().extension() != ".colorscheme") continue;
+        const palette_run r = run_palette({"convert", e.path().string(), dir / "out.pal"});
+        EXPECT_EQ(r.exit_code, 0) << e.path() << ": " << r.err;
+    }
+}
