@@ -14,10 +14,6 @@ namespace {
 std::string text_of(const byte_string& bytes) { return {bytes.begin(), bytes.end()}; }
 byte_string bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-palette read_back(const palette_format& f, const byte_string& bytes, reading_notes& notes) {
-    return f.read(bytes, notes);
-}
-
 }  // namespace
 
 TEST(InterchangeFormats, ListedInTheirOrderWithExtensions) {
@@ -60,7 +56,7 @@ TEST(InterchangeFormats, EveryFormatReadsBackWhatItWroteAndRecognisesIt) {
         for (const palette& colors : {distinct_palette, standard_palette}) {
             const byte_string bytes = f.write(colors, {});
             reading_notes notes;
-            EXPECT_EQ(read_back(f, bytes, notes), colors) << f.name;
+            EXPECT_EQ(f.read(bytes, notes), colors) << f.name;
             EXPECT_EQ(notes.rounded, 0) << f.name;
             EXPECT_TRUE(notes.warnings.empty()) << f.name;
             const recognition r = recognise_format(bytes);
@@ -173,6 +169,18 @@ TEST(InterchangeFormats, ReadsTheVariantsOthersWrite) {
     const palette big = format_named("gpl")->read(bytes_of(gpl), notes);
     EXPECT_EQ(big[15], (dac_color{15, 0, 63}));
     EXPECT_EQ(notes.warnings, std::vector<std::string>{"holds 20 colours; the first 16 are taken"});
+
+    // A short palette file reads as the editor loads it: each missing byte repeats
+    // the one of the record before; a 64 among them is counted once.
+    notes = {};
+    const palette short_file = format_named("pal")->read({0, 0, 0, 0, 0, 0, 42, 0, 42}, notes);
+    EXPECT_EQ(short_file[1], (dac_color{0, 0, 42}));
+    EXPECT_EQ(short_file[2], (dac_color{42, 0, 42}));
+    EXPECT_EQ(short_file[15], (dac_color{42, 0, 42}));
+    EXPECT_EQ(notes.warnings.size(), 1u);
+    notes = {};
+    EXPECT_EQ(format_named("pal")->read({0, 0, 64}, notes)[15], (dac_color{0, 0, 63}));
+    EXPECT_EQ(notes.sixty_fours, 1);
 
     // A 256-colour DAC dump: the first 16 are the palette.
     byte_string dac(768, 5);

@@ -254,7 +254,7 @@ TEST(PaletteProgram, EveryFootThemeConvertsAndSomeGoThroughEveryTerminalFormat) 
     for (const auto& name : names) {
         const palette_run r = run_palette({"convert", (themes / name).string(), dir / (name + ".pal")});
         EXPECT_EQ(r.exit_code, 0) << name << ": " << r.err;
-        EXPECT_EQ(read_bytes(dir / (name + ".pal")).size() >= 64, true) << name;
+        EXPECT_GE(read_bytes(dir / (name + ".pal")).size(), 64u) << name;
     }
     for (const std::string name : {"dracula", "gruvbox-light", "solarized-dark", "tango", "visibone"}) {
         const auto expected = read_bytes(dir / (name + ".pal"));

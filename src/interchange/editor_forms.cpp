@@ -79,12 +79,14 @@ palette read_pal(const byte_string& bytes, reading_notes& notes) {
         notes.warnings.push_back("the bytes after the 16 records are ignored");
     palette colors;
     for (int i = 0; i < palette_form_colors; ++i) {
-        std::uint8_t c[3];
+        // A byte the file lacks is the one of the colour before, already checked.
+        const dac_color before = i == 0 ? dac_color{} : colors[i - 1];
+        std::uint8_t c[3] = {before.red, before.green, before.blue};
         for (int k = 0; k < 3; ++k) {
-            const std::size_t at = std::min<std::size_t>(4 * i + k, data_length == 0 ? 0 : data_length - 1);
-            const long offset = at < offsets.size() ? offsets[at] : 0;
-            c[k] = notes.six_bit(static_cast<int>((packed[i] >> (8 * k)) & 0xFF), bad_input::place::byte,
-                                 offset);
+            const std::size_t at = 4 * static_cast<std::size_t>(i) + k;
+            if (at < data_length)
+                c[k] = notes.six_bit(static_cast<int>((packed[i] >> (8 * k)) & 0xFF), bad_input::place::byte,
+                                     offsets[at]);
         }
         colors[i] = {c[0], c[1], c[2]};
     }
