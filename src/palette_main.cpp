@@ -46,7 +46,7 @@ constexpr const char* help_text =
     "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n"
     "      --foreground=REG     the register a terminal's foreground comes from (7)\n"
     "      --background=REG     the register of the background (0)\n"
-    "      --cursor=REG         the register of the cursor (7)\n"
+    "      --cursor=REG         the register of the cursor (the foreground's)\n"
     "      --list-formats       list the formats, their extensions and directions\n"
     "  -h, --help               show this help and exit\n"
     "      --version            show the version and exit\n"

@@ -27,14 +27,17 @@ std::vector<long> stored_offsets(const byte_string& bytes) {
 
 // "#define COLOR_n value" lines: the value text of each n from 0 to 15, at its line.
 struct header_values {
-    std::string_view text[palette_form_colors];
+    std::string text[palette_form_colors];
     long line[palette_form_colors] = {};
 };
 
+// The lines of a header, through the text-mode decoding the editor writes them with.
 header_values header_lines(const byte_string& bytes) {
     header_values values;
     bool seen[palette_form_colors] = {};
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
+    byte_string decoded(bytes.size());
+    decoded.resize(text_mode_decode(bytes.data(), bytes.size(), decoded.data()));
+    for (const auto& [number, raw] : split_lines(text_of(decoded))) {
         std::string_view line = trim(raw);
         if (!line.starts_with("#define")) continue;
         line = trim(line.substr(7));
@@ -47,7 +50,7 @@ header_values header_lines(const byte_string& bytes) {
             fail_at_line(number, "a macro that is not COLOR_0 to COLOR_15");
         if (seen[index]) fail_at_line(number, "COLOR_" + std::to_string(index) + " defined twice");
         seen[index] = true;
-        values.text[index] = trim(line.substr(digits));
+        values.text[index] = std::string(trim(line.substr(digits)));
         values.line[index] = number;
     }
     for (int i = 0; i < palette_form_colors; ++i)
