@@ -22,8 +22,19 @@ grep -q 'TINCTOR \[PALETTE.EXT\] \[/S\] \[/R\] \[/H\]' <<<"$help"
 "$work/root/usr/bin/tinctor-script" --keys q --dump "$work/dump" -- >/dev/null
 grep -q '^0$' "$work/dump/exit_code"
 
-page="$work/root/usr/share/man/man1/tinctor.1.gz"
-warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
-[ -z "$warnings" ] || { echo "man: $warnings"; exit 1; }
-MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'EXIT STATUS'
+for page in "$work"/root/usr/share/man/man1/tinctor.1.gz "$work"/root/usr/share/man/man1/tinctor-palette.1.gz; do
+    warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "man: $warnings"; exit 1; }
+    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'EXIT STATUS'
+done
+
+# The converter: its version, and the standard palette file to a kitty theme.
+palette="$work/root/usr/bin/tinctor-palette"
+[ "$("$palette" --version)" = "tinctor-palette 1.0.0" ]
+# Black, three blues, then red, which the rest of the 16 repeat.
+printf '\0\0\0\0\0\0\52\0\0\0\52\0\0\0\52\0\52\0\0\0' >"$work/short.pal"
+"$palette" convert "$work/short.pal" "$work/theme.conf" 2>/dev/null
+grep -q '^color0 #000000$' "$work/theme.conf"
+grep -q '^color1 #aa0000$' "$work/theme.conf"   # register 4
+grep -q '^color4 #0000aa$' "$work/theme.conf"   # register 1
 echo "1 passed, 0 failed"

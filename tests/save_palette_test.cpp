@@ -319,3 +319,16 @@ TEST_F(SavePalette, TheLineReaderRefusesWhatDoesNotFitAndReportsTheEndOfInput) {
     EXPECT_FALSE(con_read_line(line, sizeof line, 20));
     EXPECT_EQ(std::string(line), "");
 }
+
+TEST_F(SavePalette, BadIndexReadBacksStillFitTheHeaders) {
+    // The default text mode has no index 16 to 31: every read-back is all 32 bits set,
+    // which makes each MSC line three characters longer than any real colour can.
+    gfx_set_mode(gfx_mode_default);
+    std::uint8_t out[save_max_bytes];
+    std::string msc(reinterpret_cast<const char*>(out), format_palette('G', out));
+    EXPECT_TRUE(msc.starts_with("/* MicroSoft C, and Quick C\r\n * Palette definitions\r\n */\r\n\r\n"));
+    EXPECT_NE(msc.find("#define COLOR_0  0xffffffffL\r\n"), std::string::npos);
+    EXPECT_TRUE(msc.ends_with("#define COLOR_15 0xffffffffL\r\n"));
+    std::string turbo_c(reinterpret_cast<const char*>(out), format_palette('B', out));
+    EXPECT_TRUE(turbo_c.ends_with("#define COLOR_15\t255, 255, 255\r\n"));
+}

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "palette_files/text_mode.h"
+#include "palette_files/palette_forms.h"
 #include "platform/console.h"
 
 namespace {
@@ -54,24 +54,9 @@ void load_palette_file(const char* name) {
 }
 
 void load_palette_data(const std::uint8_t* stored, std::size_t length) {
-    std::uint8_t data[palette_file_max_bytes + 1];
-    if (length > sizeof data) length = sizeof data;
-    std::size_t data_length = text_mode_decode(stored, length, data);
-    // A final 0x0D cut off from its 0x0A by the read limit lies past the 64 bytes.
-    if (data_length > palette_file_data_bytes) data_length = palette_file_data_bytes;
-
-    // One record buffer for all 16 reads: bytes a short file lacks keep what the
-    // previous record put there.
-    packed_color record = 0;
-    std::size_t at = 0;
-    for (std::int16_t i = 0; i < 16; ++i) {
-        for (int byte = 0; byte < 4; ++byte, ++at) {
-            if (at >= data_length) continue;
-            record &= ~(0xFFu << (8 * byte));
-            record |= static_cast<packed_color>(data[at]) << (8 * byte);
-        }
-        gfx_set_entry(i, record);  // what the register held is not needed
-    }
+    packed_color colors[palette_form_colors];
+    decode_palette_data(stored, length, colors);
+    for (std::int16_t i = 0; i < palette_form_colors; ++i) gfx_set_entry(i, colors[i]);  // what the register held is not needed
 }
 
 packed_color read_back_color(std::int16_t index) {
@@ -81,11 +66,8 @@ packed_color read_back_color(std::int16_t index) {
 }
 
 std::size_t write_palette_records(std::uint8_t* out) {
-    std::uint8_t data[palette_file_data_bytes];
-    for (int i = 0; i < 16; ++i) {
-        const packed_color color = read_back_color(static_cast<std::int16_t>(16 + i));
-        for (int byte = 0; byte < 4; ++byte)
-            data[4 * i + byte] = static_cast<std::uint8_t>(color >> (8 * byte));
-    }
-    return text_mode_encode(data, sizeof data, out);
+    packed_color colors[palette_form_colors];
+    for (int i = 0; i < palette_form_colors; ++i)
+        colors[i] = read_back_color(static_cast<std::int16_t>(16 + i));
+    return format_palette_records(colors, out);
 }

@@ -2,12 +2,11 @@
 #include "palette_files/save_palette.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "palette_files/file_output.h"
 #include "palette_files/palette_file.h"
-#include "palette_files/text_mode.h"
+#include "palette_files/palette_forms.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -19,21 +18,10 @@ constexpr short prompt_row = 23;
 constexpr int name_echo_columns = 20;
 constexpr const char* blank_string = "                                     ";  // 37 spaces
 
-// Formats one header: its comment text, then one line per colour.
-std::size_t format_header(const char* comment, bool msc, std::uint8_t* out) {
-    char text[save_max_bytes / 2];
-    std::size_t n = static_cast<std::size_t>(std::snprintf(text, sizeof text, "%s", comment));
-    for (short i = 0; i < 16; ++i) {
-        const packed_color color = read_back_color(static_cast<std::int16_t>(16 + i));
-        const int written =
-            msc ? std::snprintf(text + n, sizeof text - n, "#define COLOR_%-2hd 0x%lxL\n", i,
-                                static_cast<unsigned long>(color))
-                : std::snprintf(text + n, sizeof text - n, "#define COLOR_%-2hd\t%2d, %2d, %2d\n", i,
-                                static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                                static_cast<int>((color >> 16) & 0xFF));
-        n += static_cast<std::size_t>(written);
-    }
-    return text_mode_encode(reinterpret_cast<const std::uint8_t*>(text), n, out);
+// The 16 colours of display indices 16 to 31, each read back from the display.
+void read_back_colors(packed_color colors[palette_form_colors]) {
+    for (int i = 0; i < palette_form_colors; ++i)
+        colors[i] = read_back_color(static_cast<std::int16_t>(16 + i));
 }
 
 void report_failure() {
@@ -45,11 +33,14 @@ void report_failure() {
 }  // namespace
 
 std::size_t format_palette(char letter, std::uint8_t* out) {
+    packed_color colors[palette_form_colors];
     switch (letter) {
     case 'G':
-        return format_header("/* MicroSoft C, and Quick C\n * Palette definitions\n */\n\n", true, out);
+        read_back_colors(colors);
+        return format_msc_header(colors, out);
     case 'B':
-        return format_header("/* Turbo C palette definitions */\n\n", false, out);
+        read_back_colors(colors);
+        return format_turbo_c_header(colors, out);
     default:
         return write_palette_records(out);
     }

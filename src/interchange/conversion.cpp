@@ -1,0 +1,61 @@
+// Choosing the input format, reading with it, and the messages about what was read.
+#include "interchange/conversion.h"
+
+loaded_palette load_palette(const byte_string& bytes, const std::string& path, const palette_format* from) {
+    loaded_palette loaded;
+    if (from != nullptr) {
+        loaded.format = from;
+    } else {
+        const recognition content = recognise_format(bytes);
+        const palette_format* named = path == "-" ? nullptr : format_of_path(path);
+        if (content.sure) {
+            loaded.format = content.format;
+        } else if (named != nullptr &&
+                   (named->recognise(bytes) != likeness::no || content.format == nullptr)) {
+            loaded.format = named;
+        } else if (content.format != nullptr) {
+            loaded.format = content.format;
+            loaded.guessed = true;
+        } else {
+            fail_in_file("cannot tell the format; name it with --from (see --list-formats)");
+        }
+    }
+    loaded.colors = loaded.format->read(bytes, loaded.notes);
+    return loaded;
+}
+
+namespace {
+
+std::string place_text(bad_input::place where, long at) {
+    switch (where) {
+    case bad_input::place::line:
+        return std::to_string(at) + ":";
+    case bad_input::place::byte:
+        return " byte " + std::to_string(at) + ":";
+    case bad_input::place::none:
+        break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string describe_error(const std::string& name, const bad_input& error) {
+    return name + ":" + place_text(error.where(), error.at()) + " " + error.what();
+}
+
+std::vector<std::string> describe_notes(const std::string& name, const reading_notes& notes) {
+    std::vector<std::string> lines;
+    for (const auto& w : notes.warnings) lines.push_back(name + ": warning: " + w);
+    if (notes.sixty_fours > 0)
+        lines.push_back(
+            name + ":" + place_text(notes.sixty_four_place, notes.first_sixty_four) +
+            " warning: " + std::to_string(notes.sixty_fours) +
+            (notes.sixty_fours == 1 ? " component of 64 taken as 63" : " components of 64 taken as 63"));
+    if (notes.rounded > 0)
+        lines.push_back(name + ": " + std::to_string(notes.rounded) +
+                        (notes.rounded == 1 ? " colour" : " colours") +
+                        " rounded to six bits; the largest change is " +
+                        std::to_string(notes.largest_change) + " of 255");
+    return lines;
+}

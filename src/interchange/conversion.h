@@ -1,0 +1,26 @@
+// Choosing the input format and reading a palette with it, and the messages that
+// tell the user what reading found.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "interchange/formats.h"
+
+struct loaded_palette {
+    palette colors;
+    const palette_format* format = nullptr;
+    bool guessed = false;  // the content only looked like the format
+    reading_notes notes;
+};
+
+// Reads bytes with from, or else with the format the content is sure to be, the
+// one path's extension names, or the one the content looks most like (guessed).
+// Throws bad_input when no format fits or the bytes are not what the format says.
+loaded_palette load_palette(const byte_string& bytes, const std::string& path, const palette_format* from);
+
+// "name:line: message", "name: byte N: message" or "name: message".
+std::string describe_error(const std::string& name, const bad_input& error);
+
+// One line for each thing reading noticed: warnings, 64s taken as 63, rounding.
+std::vector<std::string> describe_notes(const std::string& name, const reading_notes& notes);

@@ -1,0 +1,56 @@
+// The six-bit palette, the rounding of eight-bit colours into it, and bad input.
+#include "interchange/palette.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "color/color_levels.h"
+
+packed_color packed_of(dac_color c) {
+    return static_cast<packed_color>(c.red) | static_cast<packed_color>(c.green) << 8 |
+           static_cast<packed_color>(c.blue) << 16;
+}
+
+void fail_at_line(long line, const std::string& message) {
+    throw bad_input(bad_input::place::line, line, message);
+}
+void fail_at_byte(long offset, const std::string& message) {
+    throw bad_input(bad_input::place::byte, offset, message);
+}
+void fail_in_file(const std::string& message) { throw bad_input(bad_input::place::none, 0, message); }
+
+dac_color reading_notes::from_8_bits(int red, int green, int blue) {
+    const int levels[3] = {red, green, blue};
+    std::uint8_t six[3];
+    int change = 0;
+    for (int k = 0; k < 3; ++k) {
+        six[k] = color_6_bits(static_cast<std::uint8_t>(levels[k]));
+        const int d = std::abs(color_8_bits(six[k]) - levels[k]);
+        if (d > change) change = d;
+    }
+    if (change > 0) {
+        ++rounded;
+        if (change > largest_change) largest_change = change;
+    }
+    return {six[0], six[1], six[2]};
+}
+
+std::uint8_t reading_notes::six_bit(int value, bad_input::place where, long at) {
+    if (value == color_dac_max + 1) {
+        if (sixty_fours++ == 0) {
+            first_sixty_four = at;
+            sixty_four_place = where;
+        }
+        return color_dac_max;
+    }
+    if (value < 0 || value > color_dac_max + 1)
+        throw bad_input(where, at, "component " + std::to_string(value) + " is outside 0 to 63");
+    return static_cast<std::uint8_t>(value);
+}
+
+std::string hex_8_bits(dac_color c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", color_8_bits(c.red), color_8_bits(c.green),
+                  color_8_bits(c.blue));
+    return text;
+}

@@ -1,0 +1,66 @@
+// The palette tinctor-palette converts: 16 six-bit colours in register order, and
+// what reading one found along the way (rounding, warnings, the place of an error).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "color/ansi_order.h"
+#include "platform/display.h"
+
+struct dac_color {
+    std::uint8_t red = 0, green = 0, blue = 0;  // 0 to 63 each
+    bool operator==(const dac_color&) const = default;
+};
+
+using palette = std::array<dac_color, color_text_registers>;
+
+packed_color packed_of(dac_color c);
+
+// A file's bytes that are not what its format says, with the place: a line (from 1)
+// or a byte offset (from 0).
+class bad_input : public std::runtime_error {
+public:
+    enum class place { none, line, byte };
+    bad_input(place where, long at, const std::string& message)
+        : std::runtime_error(message), where_(where), at_(at) {}
+    place where() const { return where_; }
+    long at() const { return at_; }
+
+private:
+    place where_;
+    long at_;
+};
+
+// Thrown with the line a reader is on.
+[[noreturn]] void fail_at_line(long line, const std::string& message);
+[[noreturn]] void fail_at_byte(long offset, const std::string& message);
+[[noreturn]] void fail_in_file(const std::string& message);
+
+// What reading a palette noticed but did not stop for.
+struct reading_notes {
+    int rounded = 0;         // colours not exactly representable in six bits
+    int largest_change = 0;  // in eight-bit levels
+    int sixty_fours = 0;     // six-bit components stored as 64, taken as 63
+    long first_sixty_four = -1;
+    bad_input::place sixty_four_place = bad_input::place::none;
+    std::vector<std::string> warnings;
+
+    // An eight-bit colour, rounded to the nearest six-bit one and counted if it moved.
+    dac_color from_8_bits(int red, int green, int blue);
+    // A six-bit component: 64 is taken as 63 and counted; anything else above 63 is an error.
+    std::uint8_t six_bit(int value, bad_input::place where, long at);
+};
+
+// The colours a terminal format needs besides the 16, as registers.
+struct terminal_extras {
+    int foreground = 7;  // the default mode's text colour 7 on 0
+    int background = 0;
+    int cursor = 7;
+};
+
+// A six-bit colour's eight-bit form as "#rrggbb" (lower case).
+std::string hex_8_bits(dac_color c);

@@ -1,0 +1,46 @@
+// A PNG swatch strip: 16 squares in register order, written as an indexed PNG whose
+// palette holds the 16 colours; reading takes the first 16 of any indexed PNG's palette.
+#include "color/color_levels.h"
+#include "interchange/format_codecs.h"
+#include "platform/script/png_file.h"
+
+namespace {
+constexpr int swatch_pixels = 16;
+constexpr int strip_width = swatch_pixels * color_text_registers;
+}  // namespace
+
+palette read_png_strip(const byte_string& bytes, reading_notes& notes) {
+    std::vector<std::uint8_t> rgb;
+    std::string error;
+    if (!read_png_palette(bytes.data(), bytes.size(), rgb, error)) fail_in_file(error);
+    const std::size_t count = rgb.size() / 3;
+    if (count < color_text_registers)
+        fail_in_file("the PNG's palette holds " + std::to_string(count) + " colours; a palette needs 16");
+    if (count > color_text_registers)
+        notes.warnings.push_back("the PNG's palette holds " + std::to_string(count) +
+                                 " colours; the first 16 are taken");
+    palette colors;
+    for (std::size_t i = 0; i < color_text_registers; ++i)
+        colors[i] = notes.from_8_bits(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    return colors;
+}
+
+byte_string write_png_strip(const palette& colors, const terminal_extras&) {
+    std::uint8_t rgb[3 * color_text_registers];
+    for (std::size_t i = 0; i < color_text_registers; ++i) {
+        rgb[3 * i] = color_8_bits(colors[i].red);
+        rgb[3 * i + 1] = color_8_bits(colors[i].green);
+        rgb[3 * i + 2] = color_8_bits(colors[i].blue);
+    }
+    std::vector<std::uint8_t> indexes(static_cast<std::size_t>(strip_width) * swatch_pixels);
+    for (std::size_t p = 0; p < indexes.size(); ++p)
+        indexes[p] = static_cast<std::uint8_t>(p % strip_width / swatch_pixels);
+    byte_string out;
+    if (!encode_indexed_png(indexes.data(), strip_width, swatch_pixels, rgb, color_text_registers, out))
+        throw std::runtime_error("libpng could not encode the swatch strip");
+    return out;
+}
+
+likeness recognise_png_strip(const byte_string& bytes) {
+    return text_of(bytes).starts_with("\x89PNG\r\n\x1a\n") ? likeness::sure : likeness::no;
+}

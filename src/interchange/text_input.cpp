@@ -1,0 +1,94 @@
+// Reading text formats: lines, trimming, numbers and colours.
+#include "interchange/text_input.h"
+
+#include <cctype>
+
+std::vector<text_line> split_lines(std::string_view text) {
+    std::vector<text_line> lines;
+    long number = 1;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] == '\0')
+            fail_at_byte(static_cast<long>(i), "a NUL byte in a text file");
+        if (i == text.size() || text[i] == '\n') {
+            std::string_view line = text.substr(start, i - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (i < text.size() || !line.empty()) lines.push_back({number, line});
+            ++number;
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view before_comment(std::string_view text, char mark) {
+    const auto at = text.find(mark);
+    return trim(at == std::string_view::npos ? text : text.substr(0, at));
+}
+
+bool starts_with_word(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    return true;
+}
+
+bool parse_decimal(std::string_view text, int& value) {
+    text = trim(text);
+    if (text.empty() || text.size() > 9) return false;
+    int v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = 10 * v + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool parse_hex_color(std::string_view text, int rgb[3]) {
+    text = trim(text);
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        text = trim(text.substr(1, text.size() - 2));
+    if (text.starts_with('#'))
+        text.remove_prefix(1);
+    else if (text.starts_with("0x") || text.starts_with("0X"))
+        text.remove_prefix(2);
+    if (text.size() != 6) return false;
+    for (int k = 0; k < 3; ++k) {
+        const int high = hex_digit(text[2 * k]), low = hex_digit(text[2 * k + 1]);
+        if (high < 0 || low < 0) return false;
+        rgb[k] = 16 * high + low;
+    }
+    return true;
+}
+
+dac_color hex_color_at(std::string_view text, long line, reading_notes& notes) {
+    int rgb[3];
+    if (!parse_hex_color(text, rgb))
+        fail_at_line(line, "'" + std::string(trim(text)) + "' is not a colour #rrggbb");
+    return notes.from_8_bits(rgb[0], rgb[1], rgb[2]);
+}
+
+void require_all(const bool seen[color_text_registers], const char* const names[color_text_registers]) {
+    for (int i = 0; i < color_text_registers; ++i)
+        if (!seen[i]) fail_in_file(std::string("no ") + names[i] + " colour");
+}

@@ -1,0 +1,33 @@
+// Reading text formats: lines with their numbers, trimming, numbers and colours.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/palette.h"
+
+struct text_line {
+    long number;            // from 1
+    std::string_view text;  // without the line end (LF or CR LF)
+};
+
+// The lines of text; fails at the first byte that is NUL, which no text format holds.
+std::vector<text_line> split_lines(std::string_view text);
+
+std::string_view trim(std::string_view text);
+// text with what follows the first mark removed, then trimmed.
+std::string_view before_comment(std::string_view text, char mark);
+bool starts_with_word(std::string_view text, std::string_view word);  // ignoring case
+
+// A decimal number that is the whole of text (after trimming).
+bool parse_decimal(std::string_view text, int& value);
+// "rrggbb", "#rrggbb" or "0xrrggbb" (upper or lower case, quotes around allowed):
+// three eight-bit levels.
+bool parse_hex_color(std::string_view text, int rgb[3]);
+
+// A colour value at line: the hex colour rounded into six bits, or an error there.
+dac_color hex_color_at(std::string_view text, long line, reading_notes& notes);
+
+// Fails unless every one of the 16 colours was set; names the first missing one.
+void require_all(const bool seen[color_text_registers], const char* const names[color_text_registers]);

@@ -1,0 +1,283 @@
+// tinctor-palette run as a subprocess: its command line, exit status and messages,
+// the editor's three forms against the editor's own saves, files never damaged by a
+// failed conversion, and themes written by others.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "program_run.h"
+#include "test_files.h"
+
+namespace {
+
+struct palette_run {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+// Runs tinctor-palette with args in cwd (a scratch directory if empty), input on its standard input.
+palette_run run_palette(const std::vector<std::string>& args, const std::string& input = "",
+                        const std::string& cwd = "") {
+    scratch_dir io;
+    write_bytes(io / "in", {input.begin(), input.end()});
+    std::vector<std::string> argv = {TINCTOR_PALETTE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        std::vector<char*> raw;
+        for (auto& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        const int in = ::open((io / "in").c_str(), O_RDONLY);
+        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (::chdir((cwd.empty() ? io.path() : cwd).c_str()) != 0) ::_exit(127);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    palette_run r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read_text(io / "out");
+    r.err = read_text(io / "err");
+    return r;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+const std::vector<std::string> terminal_formats = {
+    "xresources",       "kitty", "alacritty-toml", "alacritty-yaml", "foot", "wezterm",
+    "windows-terminal", "iterm", "konsole",        "setvtrgb",       "osc"};
+
+// A palette file of colours that are none of the standard ones, with components 10 and 13.
+std::vector<std::uint8_t> odd_palette_file() {
+    std::vector<std::uint8_t> data;
+    for (int i = 0; i < 16; ++i)
+        data.insert(data.end(),
+                    {static_cast<std::uint8_t>((7 * i + 10) % 64), static_cast<std::uint8_t>(13 + 3 * i),
+                     static_cast<std::uint8_t>(63 - 4 * i), 0});
+    std::vector<std::uint8_t> stored;
+    for (const auto b : data) {
+        if (b == 0x0A) stored.push_back(0x0D);
+        stored.push_back(b);
+    }
+    return stored;
+}
+
+}  // namespace
+
+TEST(PaletteProgram, UsageErrorsExitWith2AndInformationWith0) {
+    struct case_row {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string part;  // of standard output for 0, of standard error otherwise
+    };
+    const case_row cases[] = {
+        {{}, 2, "missing command: convert or show"},
+        {{"convert"}, 2, "convert takes INPUT and an optional OUTPUT"},
+        {{"convert", "a", "b", "c"}, 2, "convert takes INPUT and an optional OUTPUT"},
+        {{"convert", "a.gpl"}, 2, "name the output format with --to for standard output"},
+        {{"convert", "a.gpl", "b.unknown"},
+         2,
+         "cannot tell the output format from 'b.unknown'; name it with --to"},
+        {{"convert", "--to", "nope", "a", "b"}, 2, "unknown format 'nope' (see --list-formats)"},
+        {{"convert", "--background=16", "a", "b.conf"},
+         2,
+         "--background takes a register from 0 to 15, not '16'"},
+        {{"--bogus"}, 2, "unrecognized option '--bogus'"},
+        {{"paint"}, 2, "unknown command 'paint'"},
+        {{"show"}, 2, "show takes one FILE"},
+        {{"--help"}, 0, "Usage: tinctor-palette convert [OPTION]... INPUT [OUTPUT]"},
+        {{"-h"}, 0, "Exit status: 0 on success"},
+        {{"--version"}, 0, "tinctor-palette 1.0.0\n"},
+        {{"--list-formats"}, 0, "alacritty-yaml    .yml .yaml               read and write\n"},
+    };
+    for (const auto& c : cases) {
+        const palette_run r = run_palette(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args.size() << r.err;
+        EXPECT_TRUE(contains(c.exit_code == 0 ? r.out : r.err, c.part)) << r.out << r.err;
+        if (c.exit_code == 2) {
+            EXPECT_TRUE(contains(r.err, "Try 'tinctor-palette --help'")) << r.err;
+        }
+    }
+    const palette_run list = run_palette({"--list-formats"});
+    std::istringstream lines(list.out);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(names, (std::vector<std::string>{"pal",
+                                               "msc",
+                                               "turboc",
+                                               "gpl",
+                                               "jasc",
+                                               "hex",
+                                               "paintnet",
+                                               "act",
+                                               "riff",
+                                               "dac",
+                                               "png",
+                                               "xresources",
+                                               "kitty",
+                                               "alacritty-toml",
+                                               "alacritty-yaml",
+                                               "foot",
+                                               "wezterm",
+                                               "windows-terminal",
+                                               "iterm",
+                                               "konsole",
+                                               "setvtrgb",
+                                               "osc"}));
+}
+
+// The palette file, the MSC header and the Turbo C header are byte for byte what the
+// editor's S, G and B keys save for the same palette.
+TEST(PaletteProgram, EditorFormsAreTheEditorsOwnSaves) {
+    scratch_dir dir;
+    write_bytes(dir / "odd.pal", odd_palette_file());
+    run_options options;
+    options.cwd = dir.path();
+    const program_result saved =
+        run_program("Se.pal<enter>Ge-msc.h<enter>Be-tc.h<enter>q", {"./odd.pal"}, options);
+    ASSERT_EQ(saved.exit_code, 0);
+    for (const auto& [format, editor_file] :
+         {std::pair{"pal", "e.pal"}, {"msc", "e-msc.h"}, {"turboc", "e-tc.h"}}) {
+        const std::string ours = std::string("ours-") + format;
+        const palette_run r = run_palette({"convert", "--to", format, "odd.pal", ours}, "", dir.path());
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_bytes(dir / ours), read_bytes(dir / editor_file)) << format;
+        // And every one of them, read back, is the palette again.
+        const palette_run back = run_palette({"convert", "--to", "pal", ours, "back.pal"}, "", dir.path());
+        EXPECT_EQ(back.exit_code, 0) << back.err;
+        EXPECT_EQ(read_bytes(dir / "back.pal"), odd_palette_file()) << format;
+    }
+    // What tinctor-palette writes, the editor loads.
+    const palette_run r = run_palette({"convert", "e-tc.h", "x.gpl"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(run_palette({"convert", "x.gpl", "x.pal"}, "", dir.path()).exit_code, 0);
+    const program_result loaded = run_program("q", {"./x.pal", "/S"}, options);
+    EXPECT_EQ(loaded.registers[1], (rgb{17, 16, 59}));
+}
+
+TEST(PaletteProgram, BadInputIsReportedWithItsPlaceAndDamagesNothing) {
+    scratch_dir dir;
+    write_bytes(dir / "keep.conf", {'o', 'l', 'd'});
+    const std::string bad_kitty = "color0 #000000\ncolor1 #zz0000\n";
+    write_bytes(dir / "bad.conf", {bad_kitty.begin(), bad_kitty.end()});
+    palette_run r = run_palette({"convert", "--to", "kitty", "bad.conf", "keep.conf"}, "", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "tinctor-palette: bad.conf:2: '#zz0000' is not a colour\n");
+    EXPECT_EQ(read_text(dir / "keep.conf"), "old");
+
+    r = run_palette({"convert", "--from", "dac", "-", "keep.conf"}, std::string(40, '\1'), dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "tinctor-palette: standard input: a DAC dump is 48 or 768 bytes, not 40\n");
+
+    r = run_palette({"convert", "missing.gpl", "keep.conf"}, "", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "tinctor-palette: cannot read missing.gpl: No such file or directory\n");
+    r = run_palette({"convert", ".", "keep.conf"}, "", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_text(dir / "keep.conf"), "old");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad.conf", "keep.conf"}));
+
+    // An output that cannot be written is reported and leaves no file behind.
+    write_bytes(dir / "std.pal", standard_palette_file);
+    r = run_palette({"convert", "std.pal", "no/such/dir/x.conf"}, "", dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.err.starts_with("tinctor-palette: cannot write no/such/dir/x.conf")) << r.err;
+}
+
+TEST(PaletteProgram, StandardStreamsGuessesAndRounding) {
+    // Hex lines in, a DAC dump out, through - on both sides.
+    std::string hex;
+    for (int i = 0; i < 16; ++i) hex += i == 1 ? "0000aa\n" : "ffffff\n";
+    palette_run r = run_palette({"convert", "--to", "dac", "-", "-"}, hex);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "tinctor-palette: standard input: guessed the format hex from the content\n");
+    ASSERT_EQ(r.out.size(), 48u);
+    EXPECT_EQ(r.out.substr(0, 6), std::string("\x3f\x3f\x3f\x00\x00\x2a", 6));
+
+    // Colours between the display's levels are rounded, and the change is said.
+    std::string between;
+    for (int i = 0; i < 16; ++i) between += i < 3 ? "808080\n" : "000000\n";
+    r = run_palette({"convert", "--from", "hex", "--to", "dac", "-"}, between);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(
+        r.err,
+        "tinctor-palette: standard input: 3 colours rounded to six bits; the largest change is 2 of 255\n");
+    EXPECT_EQ(r.out[0], 32);
+
+    // A six-bit 64 is taken as 63 with a warning naming the first place.
+    std::string dac(48, '\0');
+    dac[4] = 64;
+    r = run_palette({"convert", "--from", "dac", "--to", "hex", "-"}, dac);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "tinctor-palette: standard input: byte 4: warning: 1 component of 64 taken as 63\n");
+    EXPECT_TRUE(r.out.starts_with("000000\n00ff00\n")) << r.out;
+}
+
+TEST(PaletteProgram, ShowPrintsEachRegisterWithItsSwatchLevelsAndAnsiColour) {
+    scratch_dir dir;
+    write_bytes(dir / "std.pal", standard_palette_file);
+    const palette_run r = run_palette({"show", "std.pal"}, "", dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows[2], "\033[48;2;0;0;170m      \033[0m    1    0  0 2a    #0000aa     4");
+    EXPECT_EQ(rows[5], "\033[48;2;170;0;0m      \033[0m    4   2a  0  0    #aa0000     1");
+    EXPECT_EQ(rows[16], "\033[48;2;255;255;255m      \033[0m   15   3f 3f 3f    #ffffff    15");
+}
+
+// Themes written by others: Debian's foot-themes.
+TEST(PaletteProgram, EveryFootThemeConvertsAndSomeGoThroughEveryTerminalFormat) {
+    const std::filesystem::path themes = "/usr/share/foot/themes";
+    ASSERT_TRUE(std::filesystem::is_directory(themes))
+        << "foot-themes is not installed (scripts/install-deps)";
+    scratch_dir dir;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(themes)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    ASSERT_GT(names.size(), 20u);
+    for (const auto& name : names) {
+        const palette_run r = run_palette({"convert", (themes / name).string(), dir / (name + ".pal")});
+        EXPECT_EQ(r.exit_code, 0) << name << ": " << r.err;
+        EXPECT_GE(read_bytes(dir / (name + ".pal")).size(), 64u) << name;
+    }
+    for (const std::string name : {"dracula", "gruvbox-light", "solarized-dark", "tango", "visibone"}) {
+        const auto expected = read_bytes(dir / (name + ".pal"));
+        for (const auto& format : terminal_formats) {
+            const std::string out = dir / (name + "." + format);
+            palette_run r = run_palette({"convert", "--to", format, (themes / name).string(), out});
+            ASSERT_EQ(r.exit_code, 0) << name << " to " << format << ": " << r.err;
+            r = run_palette({"convert", "--to", "pal", out, dir / "back.pal"});
+            EXPECT_EQ(r.exit_code, 0) << name << " from " << format << ": " << r.err;
+            EXPECT_EQ(r.err, "") << name << " from " << format;  // six-bit colours come back exact
+            EXPECT_EQ(read_bytes(dir / "back.pal"), expected) << name << " through " << format;
+        }
+    }
+}
+
+// Konsole's own schemes, where Konsole is installed (the terminal matrix has it).
+TEST(PaletteProgram, EveryKonsoleSchemeConverts) {
+    const std::filesystem::path schemes = "/usr/share/konsole";
+    if (!std::filesystem::is_directory(schemes)) GTEST_SKIP() << "Konsole is not installed";
+    scratch_dir dir;
+    for (const auto& e : std::filesystem::directory_iterator(schemes)) {
+        if (e.path().extension() != ".colorscheme") continue;
+        const palette_run r = run_palette({"convert", e.path().string(), dir / "out.pal"});
+        EXPECT_EQ(r.exit_code, 0) << e.path() << ": " << r.err;
+    }
+}
