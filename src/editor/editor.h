@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "palette_files/palette_file.h"  // swatch_base
 #include "platform/display.h"
 
 // One colour of the working palette, stored blue, green, red; each 0 to 63.
@@ -13,8 +14,7 @@ struct palette_entry {
 };
 
 inline constexpr int palette_size = 16;
-inline constexpr std::int16_t swatch_base = 16;  // entry i shows in display index 16 + i
-inline constexpr std::int16_t label_color = 1;   // display index of all editor text
+inline constexpr std::int16_t label_color = 1;  // display index of all editor text
 
 enum : std::int16_t { component_red = 1, component_green = 2, component_blue = 3 };
 

@@ -56,7 +56,8 @@ void load_palette_file(const char* name) {
 void load_palette_data(const std::uint8_t* stored, std::size_t length) {
     packed_color colors[palette_form_colors];
     decode_palette_data(stored, length, colors);
-    for (std::int16_t i = 0; i < palette_form_colors; ++i) gfx_set_entry(i, colors[i]);  // what the register held is not needed
+    for (std::int16_t i = 0; i < palette_form_colors; ++i)
+        gfx_set_entry(i, colors[i]);  // what the register held is not needed
 }
 
 packed_color read_back_color(std::int16_t index) {
@@ -65,9 +66,13 @@ packed_color read_back_color(std::int16_t index) {
     return previous;
 }
 
+void read_back_swatches(packed_color colors[palette_form_colors]) {
+    for (int i = 0; i < palette_form_colors; ++i)
+        colors[i] = read_back_color(static_cast<std::int16_t>(swatch_base + i));
+}
+
 std::size_t write_palette_records(std::uint8_t* out) {
     packed_color colors[palette_form_colors];
-    for (int i = 0; i < palette_form_colors; ++i)
-        colors[i] = read_back_color(static_cast<std::int16_t>(16 + i));
+    read_back_swatches(colors);
     return format_palette_records(colors, out);
 }

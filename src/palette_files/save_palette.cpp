@@ -18,12 +18,6 @@ constexpr short prompt_row = 23;
 constexpr int name_echo_columns = 20;
 constexpr const char* blank_string = "                                     ";  // 37 spaces
 
-// The 16 colours of display indices 16 to 31, each read back from the display.
-void read_back_colors(packed_color colors[palette_form_colors]) {
-    for (int i = 0; i < palette_form_colors; ++i)
-        colors[i] = read_back_color(static_cast<std::int16_t>(16 + i));
-}
-
 void report_failure() {
     gfx_set_text_pos(prompt_row, 1);
     gfx_write_text("Can not open output file. HIT ANY KEY");
@@ -36,10 +30,10 @@ std::size_t format_palette(char letter, std::uint8_t* out) {
     packed_color colors[palette_form_colors];
     switch (letter) {
     case 'G':
-        read_back_colors(colors);
+        read_back_swatches(colors);
         return format_msc_header(colors, out);
     case 'B':
-        read_back_colors(colors);
+        read_back_swatches(colors);
         return format_turbo_c_header(colors, out);
     default:
         return write_palette_records(out);
