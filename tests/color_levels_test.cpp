@@ -28,6 +28,13 @@ TEST(ColorLevels, EightToSixIsNearestAndRoundTrips) {
     }
 }
 
+TEST(ColorLevels, TiesGoToTheNearerExactScale) {
+    // 0xcd lies two levels from both 50 (0xcb) and 51 (0xcf); 205 * 63 / 255 is 50.6.
+    EXPECT_EQ(color_6_bits(0xcd), 51);
+    EXPECT_EQ(color_6_bits(0x88), 34);  // 33.6: between 0x86 and 0x8a
+    EXPECT_EQ(color_6_bits(0x02), 0);   // 0.49: between 0x00 and 0x04
+}
+
 TEST(AnsiOrder, BlueAndRedSwapAndTheTableIsItsOwnInverse) {
     EXPECT_EQ(color_ansi_of_register[1], 4);  // VGA blue is ANSI blue, colour 4
     EXPECT_EQ(color_ansi_of_register[4], 1);

@@ -2,6 +2,7 @@
 // VT500-series parser: a sequence ends where the terminal's own grammar ends it.
 #include "platform/terminal/term_input.h"
 
+#include "color/color_levels.h"
 #include "platform/pc_scan_codes.h"
 
 namespace {
@@ -109,8 +110,10 @@ bool parse_channel(std::string_view& text, std::uint8_t& out) {
         ++digits;
     }
     if (digits < 1 || digits > 4) return false;
+    // To eight bits as X11 scales a channel, then the six-bit level nearest to it,
+    // the same conversion as for every other eight-bit colour.
     const int max = (1 << (4 * digits)) - 1;
-    out = static_cast<std::uint8_t>((value * 63 + max / 2) / max);
+    out = color_6_bits(static_cast<std::uint8_t>((value * 255 + max / 2) / max));
     return true;
 }
 
