@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "color/ansi_order.h"
@@ -306,5 +308,218 @@ TEST(TerminalModel, BytesInAnyPiecesGiveTheSameTerminal) {
     EXPECT_EQ(whole.cell(2, 3).ch, U'\u2580');
     EXPECT_EQ(whole.row_text(1).substr(0, 3), " y ");
 }
+
+// ---- tinctor on each model ----
+
+using editor_colors = std::array<vga_rgb, 16>;
+
+model_rgb shown_8_bits(const vga_rgb& c) {
+    return {color_8_bits(c.red), color_8_bits(c.green), color_8_bits(c.blue)};
+}
+
+// What the editor's screen says: its colours, step and marked value.
+struct editor_view {
+    editor_colors colors = vga_standard_colors;
+    int step = 1, entry = 0, component = 1;
+};
+
+// The keys every run types, and the view they lead to: three + on entry 0's red, right,
+// the step up to 2, and one + on entry 1's red.
+const char* const editing_keys = "+++mi+";
+editor_view edited_view() {
+    editor_view v;
+    v.colors[0].red = 3;
+    v.colors[1].red = 2;
+    v.step = 2;
+    v.entry = 1;
+    return v;
+}
+
+// The 40 cells of text row r (from 1) as the editor writes them.
+std::string grid_row(const editor_view& v, int r) {
+    std::string row(40, ' ');
+    const auto put = [&](int column, const std::string& text) { row.replace(column - 1, text.size(), text); };
+    char text[16];
+    if (r == 1) put(12, "TINCTOR");
+    if (r == 3) {
+        std::snprintf(text, sizeof text, "STEP = %x ", v.step);
+        put(27, text);
+    }
+    const int block = r >= 6 && r <= 8 ? 0 : r >= 19 && r <= 21 ? 1 : -1;
+    if (block < 0) return row;
+    const int component = r - (block == 0 ? 5 : 18);
+    put(1, component == 1 ? "R:" : component == 2 ? "G:" : "B:");
+    for (int k = 0; k < 8; ++k) {
+        const vga_rgb& c = v.colors[static_cast<std::size_t>(block * 8 + k)];
+        std::snprintf(text, sizeof text, " %2x", component == 1 ? c.red : component == 2 ? c.green : c.blue);
+        put(4 + 4 * k, text);
+    }
+    if (v.entry / 8 == block && v.component == component) {
+        put(4 * (v.entry % 8) + 3, ">");
+        put(4 * (v.entry % 8) + 7, "<");
+    }
+    return row;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + ' ') {
+        if (c != ' ') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string s;
+    for (const auto& w : words) s += (s.empty() ? "" : " ") + w;
+    return s;
+}
+
+// The 80 x 25 view fills the terminal: view row r and column c are the terminal's.
+// Swatch k of a block covers terminal columns 7 + 8k to 13 + 8k wholly; rows 10 and 15
+// lie wholly inside the upper and the lower swatches.
+void expect_swatches(const terminal_model& m, const editor_view& v, const char* when) {
+    for (int i = 0; i < 16; ++i) {
+        const int row = i < 8 ? 10 : 15;
+        const int column = 10 + 8 * (i % 8);
+        const model_rgb want = shown_8_bits(v.colors[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(m.shown_top(row, column), want) << m.traits().name << " " << when << ": swatch " << i;
+        EXPECT_EQ(m.shown_bottom(row, column), want) << m.traits().name << " " << when << ": swatch " << i;
+    }
+}
+
+void expect_text(const terminal_model& m, const editor_view& v, const char* when) {
+    for (int r : {1, 3, 6, 7, 8, 19, 20, 21})
+        EXPECT_EQ(joined(m.row_words(r - 1)), joined(words_of(grid_row(v, r))))
+            << m.traits().name << " " << when << ": text row " << r;
+}
+
+bool editor_shown(const terminal_model& m) {
+    return m.row_text(5).find('R') != std::string::npos && m.row_text(20).find('B') != std::string::npos;
+}
+
+// Anything of the editor's picture left on the shown screen.
+bool editor_visible(const terminal_model& m) {
+    for (int r = 0; r < m.rows(); ++r) {
+        if (m.row_text(r).find("\xe2\x96\x80") != std::string::npos) return true;
+        for (const auto& w : m.row_words(r))
+            if (w == "STEP" || w == "R:" || w == "R:>") return true;
+    }
+    return false;
+}
+
+fake_terminal_options on_model(const char* name) {
+    fake_terminal_options options;
+    options.model = &terminal_model_named(name);
+    return options;
+}
+
+std::vector<const char*> model_names() {
+    std::vector<const char*> names;
+    for (const auto& t : terminal_models) names.push_back(t.name);
+    return names;
+}
+
+class EditorOn : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EditorOn, SwatchesShowTheirColours) {
+    fake_terminal t({}, on_model(GetParam()));
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    expect_swatches(t.model(), editor_view{}, "at start");
+    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
+    expect_swatches(t.model(), edited_view(), "after the keys");
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST_P(EditorOn, TextReadsAsWords) {
+    fake_terminal t({}, on_model(GetParam()));
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    expect_text(t.model(), editor_view{}, "at start");
+    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
+    expect_text(t.model(), edited_view(), "after the keys");
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EditorOn, ::testing::ValuesIn(model_names()),
+                         [](const auto& p) { return std::string(p.param); });
+
+enum class leaving { q, e, break_key };
+
+// Entries 16-255 as before, and ANSI 0-15 as the way out leaves them where the
+// terminal lets them be set (the break key: as before).
+void expect_palette_left(const terminal_model& m, const model_palette& before, leaving how,
+                         const editor_colors& edited) {
+    std::string wrong;
+    int wrong_count = 0;
+    for (int i = 16; i < 256; ++i) {
+        if (m.palette()[static_cast<std::size_t>(i)] == before[static_cast<std::size_t>(i)]) continue;
+        if (wrong_count++ == 0) {
+            std::ostringstream first;
+            first << "entry " << i << " shows " << m.palette()[static_cast<std::size_t>(i)] << ", was "
+                  << before[static_cast<std::size_t>(i)];
+            wrong = first.str();
+        }
+    }
+    EXPECT_EQ(wrong_count, 0) << m.traits().name << ": entries of 16-255 changed, first " << wrong;
+
+    const terminal_traits& traits = m.traits();
+    const bool settable = traits.linux_palette || (traits.osc4_pairs > 0 && traits.sets_colors);
+    for (int a = 0; a < 16; ++a) {
+        const int r = color_register_of_ansi(a);
+        model_rgb want = before[static_cast<std::size_t>(a)];
+        if (settable && how == leaving::q)
+            want = shown_8_bits(vga_standard_colors[static_cast<std::size_t>(r)]);
+        if (settable && how == leaving::e) want = shown_8_bits(edited[static_cast<std::size_t>(r)]);
+        EXPECT_EQ(m.palette()[static_cast<std::size_t>(a)], want) << traits.name << ": ANSI " << a;
+    }
+}
+
+void expect_terminal_back(const fake_terminal& t) {
+    const terminal_model& m = t.model();
+    EXPECT_FALSE(m.alternate_shown()) << m.traits().name;
+    EXPECT_TRUE(m.cursor_visible()) << m.traits().name;
+    EXPECT_FALSE(editor_visible(m)) << m.traits().name << ": the editor's picture is still on the screen";
+    EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << m.traits().name;
+}
+
+class LeavingOn : public ::testing::TestWithParam<std::tuple<const char*, leaving>> {};
+
+TEST_P(LeavingOn, EveryEntryAndSettingAsItWas) {
+    const auto [name, how] = GetParam();
+    fake_terminal t({}, on_model(name));
+    const model_palette before = t.model().palette();
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
+    t.type(how == leaving::q ? "q" : how == leaving::e ? "e" : "\x03");
+    EXPECT_EQ(t.wait_exit(), how == leaving::break_key ? 128 + SIGINT : 0);
+    expect_palette_left(t.model(), before, how, edited_view().colors);
+    expect_terminal_back(t);
+    if (how == leaving::break_key) return;
+    // The farewell stands on the normal screen, on two lines.
+    const terminal_model& m = t.model();
+    int at = -1;
+    for (int r = 0; r + 1 < m.rows() && at < 0; ++r)
+        if (joined(m.row_words(r)) == "Thanks for Using TINCTOR v1.0") at = r;
+    ASSERT_GE(at, 0) << name << ": no farewell";
+    EXPECT_EQ(joined(m.row_words(at + 1)), "K.Oxnar") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LeavingOn,
+                         ::testing::Combine(::testing::ValuesIn(model_names()),
+                                            ::testing::Values(leaving::q, leaving::e, leaving::break_key)),
+                         [](const auto& p) {
+                             const leaving how = std::get<1>(p.param);
+                             return std::string(std::get<0>(p.param)) + (how == leaving::q   ? "_Q"
+                                                                         : how == leaving::e ? "_E"
+                                                                                             : "_CtrlC");
+                         });
 
 }  // namespace
