@@ -140,12 +140,20 @@ void fake_terminal::send_due_answers() {
     }
 }
 
-void fake_terminal::settle(int quiet_ms, int first_ms) {
-    for (bool first = true;; first = false) {
-        const int quiet = first ? first_ms : quiet_ms;
+void fake_terminal::settle(int quiet_ms, int first_ms) { read_until_quiet(quiet_ms, first_ms, 10000); }
+
+void fake_terminal::run_for(int ms) { read_until_quiet(ms, ms, ms); }
+
+void fake_terminal::read_until_quiet(int quiet_ms, int first_ms, int limit_ms) {
+    // Quiet means the program sent nothing; answers falling due meanwhile are sent.
+    const long end = now_ms() + limit_ms;
+    long quiet_at = now_ms() + (held_ ? quiet_ms : first_ms);  // held, there is nothing to wait for
+    for (;;) {
+        const long left = std::min(quiet_at, end) - now_ms();
+        if (left <= 0) return;
         const int answer_in = next_answer_in_ms();
-        const bool answer_first = answer_in >= 0 && answer_in <= quiet;  // a pending answer is activity
-        const int wait = answer_first ? answer_in : quiet;
+        const bool answer_first = answer_in >= 0 && answer_in < left;
+        const int wait = static_cast<int>(answer_first ? answer_in : left);
         int ready = 0;
         if (held_) {
             ::poll(nullptr, 0, wait);
@@ -158,10 +166,9 @@ void fake_terminal::settle(int quiet_ms, int first_ms) {
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n <= 0) return;  // the program has closed the terminal
             take_output(buffer, static_cast<std::size_t>(n));
+            quiet_at = now_ms() + quiet_ms;
         } else if (answer_first) {
             send_due_answers();
-        } else {
-            return;
         }
     }
 }
@@ -176,7 +183,7 @@ bool fake_terminal::settle_until(const std::function<bool(const terminal_model&)
     const long end = now_ms() + limit_ms;
     while (!ready(*model_)) {
         if (now_ms() >= end) return false;
-        settle(50, 50);
+        run_for(50);
     }
     settle(150, 150);
     return true;

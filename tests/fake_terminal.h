@@ -33,8 +33,10 @@ public:
     ~fake_terminal();
 
     // Reads what the program sends: waits up to first_ms for it to begin, then
-    // until it has been quiet for quiet_ms.
+    // until it has been quiet for quiet_ms (10 seconds at most).
     void settle(int quiet_ms = 150, int first_ms = 3000);
+    // Reads what the program sends, and answers, for ms.
+    void run_for(int ms);
     // Reads until text has been sent (or 10 seconds pass), then until quiet.
     void settle_until(const std::string& text);
     void type(const std::string& keys);
@@ -62,6 +64,7 @@ public:
 
 private:
     void answer_queries();
+    void read_until_quiet(int quiet_ms, int first_ms, int limit_ms);
     void take_output(const char* bytes, std::size_t n);
     void send_due_answers();
     int next_answer_in_ms() const;

@@ -522,4 +522,72 @@ INSTANTIATE_TEST_SUITE_P(Models, LeavingOn,
                                                                                              : "_CtrlC");
                          });
 
+// ---- Slow links and a terminal that stops reading ----
+
+void type_editing_keys(fake_terminal& t) {
+    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
+}
+
+TEST(SlowTerminal, AnswersThatArriveLate) {
+    fake_terminal_options options = on_model("xterm");
+    options.answer_delay_ms = 1500;  // longer than anyone waits for the first frame
+    fake_terminal t({}, options);
+    const model_palette before = t.model().palette();
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.settle(1000, 1000);  // the answers arrive meanwhile
+    expect_swatches(t.model(), editor_view{}, "after the late answers");
+    type_editing_keys(t);
+    expect_swatches(t.model(), edited_view(), "after the keys");
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    expect_palette_left(t.model(), before, leaving::q, edited_view().colors);
+    expect_terminal_back(t);
+}
+
+// Colour answers arriving a byte every 50 ms, as over a slow link, none of them in time
+// for the first frame: none of their bytes may act as a key (the g of "rgb" would open
+// the save prompt on row 23).
+TEST(SlowTerminal, AnswersInPiecesAreNoKeys) {
+    fake_terminal_options options = on_model("xterm");
+    options.answer_gap_ms = 50;
+    fake_terminal t({}, options);
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.run_for(3000);  // the first answer, "ESC ] 4 ; 0 ; rgb:0000/...", trickles in
+    EXPECT_EQ(joined(t.model().row_words(22)), "");
+    expect_swatches(t.model(), editor_view{}, "while the answers trickle in");
+}
+
+// Nothing is read while the window is resized again and again, each a whole redraw,
+// so a redraw's write is blocked when the signal comes.
+TEST(SlowTerminal, SignalWhileARedrawIsBlocked) {
+    fake_terminal t({}, on_model("xterm"));
+    const model_palette before = t.model().palette();
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.hold_output(true);
+    for (int i = 0; i < 4; ++i) t.resize(i % 2 ? 25 : 30, i % 2 ? 80 : 100);
+    t.send_signal(SIGTERM);
+    t.settle(100, 100);
+    t.hold_output(false);
+    EXPECT_EQ(t.wait_exit(), 128 + SIGTERM);
+    expect_palette_left(t.model(), before, leaving::break_key, editor_view{}.colors);
+    expect_terminal_back(t);
+}
+
+TEST(SlowTerminal, SuspendWhileAFrameIsBlocked) {
+    fake_terminal t({}, on_model("xterm"));
+    const model_palette before = t.model().palette();
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.hold_output(true);
+    for (int i = 0; i < 4; ++i) t.resize(i % 2 ? 25 : 30, i % 2 ? 80 : 100);  // ends at 80 x 25
+    t.type("\x1a");  // Ctrl-Z; with no shell to stop it the program carries straight on
+    t.hold_output(false);
+    t.settle(300, 1000);
+    EXPECT_TRUE(t.model().alternate_shown());
+    expect_swatches(t.model(), editor_view{}, "back from the suspension");
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    expect_palette_left(t.model(), before, leaving::q, editor_view{}.colors);
+    expect_terminal_back(t);  // nothing of the frame landed on the normal screen
+}
+
 }  // namespace
