@@ -27,7 +27,7 @@ constexpr model_theme tango_theme = {hex(0x2e3436), hex(0xcc0000), hex(0x4e9a06)
                                      hex(0x3465a4), hex(0x75507b), hex(0x06989a), hex(0xd3d7cf),
                                      hex(0x555753), hex(0xef2929), hex(0x8ae234), hex(0xfce94f),
                                      hex(0x729fcf), hex(0xad7fa8), hex(0x34e2e2), hex(0xeeeeec)};
-constexpr model_theme breeze_theme = {hex(0x232627), hex(0xed1515), hex(0x11d116), hex(0xf67400),
+constexpr model_theme breeze_theme = {hex(0x232627), hex(0xb21818), hex(0x11d116), hex(0xf67400),
                                       hex(0x1d99f3), hex(0x9b59b6), hex(0x1abc9c), hex(0xfcfcfc),
                                       hex(0x7f8c8d), hex(0xc0392b), hex(0x1cdc9a), hex(0xfdbc4b),
                                       hex(0x3daee9), hex(0x8e44ad), hex(0x16a085), hex(0xffffff)};
@@ -39,49 +39,64 @@ constexpr model_theme console_theme = {hex(0x000000), hex(0xaa0000), hex(0x00aa0
 
 }  // namespace
 
-// As measured in xterm 379, st 0.9, alacritty 0.11, VTE 0.70, Konsole 22.12, and tmux
-// 3.3a and GNU screen 4.9 inside xterm, unless a comment says guessed. The DA1 answers'
-// texts and the default foreground and background are guessed: only whether an answer
-// comes, and that the colours differ from the VGA's, matter to the tests.
+// As measured in xterm 379, st 0.9, alacritty 0.11, VTE 0.70 (xfce4-terminal), Konsole
+// 22.12, and tmux 3.3a and GNU screen 4.9 inside xterm (docs/terminals/findings.md of the
+// terminal matrix, and the report of the program tried in them), unless a comment says
+// guessed. The themes are each terminal's default where its answer for ANSI 1 was
+// measured and otherwise a plausible one: what matters to the tests is that they differ
+// from the VGA's colours. The default foregrounds are guessed.
 // clang-format off
 const std::array<terminal_traits, 9> terminal_models = {{
     // Takes everything; answers OSC 4 in four digits a component.
     {.name = "xterm", .term = "xterm", .environment = {"XTERM_VERSION=XTerm(379)"},
      .attributes_reply = "\033[?64;1;2;6;9;15;16;17;18;21;22;28c",
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
-    // Only the first index/colour pair of one OSC 4 (guessed: of one OSC 104 too).
-    {.name = "st", .term = "st-256color", .attributes_reply = "\033[?6c", .osc4_pairs = 1,
+    // Only the first index/colour pair of one OSC 4, sets and queries alike; replies end
+    // in BEL; OSC 104 resets the entries it names, but none without an index.
+    {.name = "st", .term = "st-256color", .attributes_reply = "\033[?6c", .replies_in_bel = true, .osc4_pairs = 1,
+     .resets_all = false, .dcs = dcs_handling::ends_at_escape,
      .theme = &xterm_theme, .default_foreground = hex(0xe5e5e5), .default_background = hex(0x000000)},
-    // Up to seven pairs; a sequence with eight or more is ignored whole (guessed: OSC 104 alike).
+    // Up to seven pairs; a sequence with eight or more is ignored whole (guessed: an OSC
+    // 104 of eight or more indexes alike).
     {.name = "alacritty", .term = "alacritty", .environment = {"ALACRITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
-     .attributes_reply = "\033[?6c", .osc4_pairs = 7, .drops_longer_osc4 = true,
+     .attributes_reply = "\033[?6c", .osc4_pairs = 7, .drops_longer_osc4 = true, .dcs = dcs_handling::ends_at_escape,
      .theme = &tomorrow_theme, .default_foreground = hex(0xc5c8c6), .default_background = hex(0x1d1f21)},
-    // An OSC body over 4,096 bytes is dropped: 4,099 bytes in all (ESC ] and BEL around
-    // 4,096) were applied and 4,201 dropped; the edge between is guessed. White background.
+    // An OSC body over 4,096 bytes is dropped whole: 4,099 bytes in all (ESC ] and BEL
+    // around 4,096) were applied in gnome-terminal and 4,100 dropped in xfce4-terminal.
+    // The theme and the white background are gnome-terminal's (xfce4-terminal's differ).
     {.name = "vte", .environment = {"VTE_VERSION=7002", "COLORTERM=truecolor"},
-     .attributes_reply = "\033[?65;1;9c", .osc_limit = 4096,
+     .attributes_reply = "\033[?65;1;9c", .osc_limit = 4096, .dcs = dcs_handling::ends_at_escape,
      .theme = &tango_theme, .default_foreground = hex(0x171421), .default_background = hex(0xffffff)},
-    // Answers all 256 queries, ignores every OSC 4 set (guessed: and OSC 104).
+    // Answers every query, but only the first of one OSC 4, in BEL; ignores every OSC 4
+    // set (guessed: and OSC 104).
     {.name = "konsole", .environment = {"KONSOLE_VERSION=221203", "COLORTERM=truecolor"},
-     .attributes_reply = "\033[?62;1;4c", .sets_colors = false, .resets_colors = false,
+     .attributes_reply = "\033[?62;1;4c", .replies_in_bel = true, .osc4_pairs = 1, .sets_colors = false,
+     .resets_colors = false, .resets_all = false,
      .theme = &breeze_theme, .default_foreground = hex(0xfcfcfc), .default_background = hex(0x232627)},
-    // Answers DA1 but no OSC 4 query; sets and resets take effect in the pane, whose
-    // colours start as the outer xterm's.
+    // Answers DA1 but no OSC 4 query, except for an entry set in the pane, and then
+    // without the index; sets of any length and resets take effect in the pane, whose
+    // colours start as the outer xterm's and stay after the program.
     {.name = "tmux", .term = "tmux-256color", .environment = {"TMUX=/tmp/tmux-0/default,4242,0", "TMUX_PANE=%0"},
-     .attributes_reply = "\033[?1;2c", .answers_colors = false,
+     .attributes_reply = "\033[?1;2c", .answers_colors = false, .answers_own_sets = true,
+     .dcs = dcs_handling::ends_at_escape,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
-    // No 24-bit colour (the default colour shows), 256-colour SGR works, OSC 4 dropped
-    // (guessed: OSC 104 too), no alternate screen (altscreen off), no bce (defbce off).
-    {.name = "screen", .term = "screen", .environment = {"STY=4242.pts-0.host", "WINDOW=0"},
+    // In an xterm whose TERM is xterm-256color: no 24-bit colour (the default colour
+    // shows), 256-colour SGR works, OSC 4 dropped (guessed: OSC 104 too), no alternate
+    // screen (altscreen off), no bce. ESC P ... ESC \ reaches the outer xterm: its OSC 4
+    // sets show, its queries are answered.
+    {.name = "screen", .term = "screen.xterm-256color", .environment = {"STY=4242.pts-0.host", "WINDOW=0"},
      .attributes_reply = "\033[?1;2c", .answers_colors = false, .osc4_pairs = 0, .resets_colors = false,
-     .direct_color = false, .alternate_screen = false, .back_color_erase = false,
+     .resets_all = false, .direct_color = false, .alternate_screen = false, .back_color_erase = false,
+     .dcs = dcs_handling::to_outer,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
-    // The Linux console: its own ESC ] P palette, no OSC 4, no alternate screen. Guessed:
-    // 24-bit SGR shown as sent (the real console may round it to its 16 colours).
+    // Not measured. The Linux console: its own ESC ] P palette, no OSC 4, no alternate
+    // screen; guessed: 24-bit SGR shown as sent (the real console may round it to its
+    // 16 colours), a DCS swallowed.
     {.name = "linux", .term = "linux", .attributes_reply = "\033[?6c", .answers_colors = false, .osc4_pairs = 0,
-     .resets_colors = false, .alternate_screen = false, .linux_palette = true,
+     .resets_colors = false, .resets_all = false, .alternate_screen = false, .linux_palette = true,
      .theme = &console_theme, .default_foreground = hex(0xaaaaaa), .default_background = hex(0x000000)},
-    // Answers nothing, not even DA1; guessed: takes palette sets as xterm does.
+    // Not measured: a terminal that answers nothing, not even DA1, and takes palette sets
+    // as xterm does.
     {.name = "silent", .attributes_reply = nullptr, .answers_colors = false,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
 }};
@@ -91,6 +106,11 @@ const terminal_traits& terminal_model_named(std::string_view name) {
     for (const auto& t : terminal_models)
         if (name == t.name) return t;
     throw std::invalid_argument("no terminal model " + std::string(name));
+}
+
+bool sets_ansi_colors(const terminal_traits& traits) {
+    return traits.linux_palette || (traits.osc4_pairs > 0 && traits.sets_colors) ||
+           traits.dcs == dcs_handling::to_outer;
 }
 
 model_palette initial_palette(const terminal_traits& traits) {
@@ -382,11 +402,26 @@ void terminal_model::byte(std::uint8_t b) {
             state_ = state::ground;
         }
         return;
-    case state::text_string:  // DCS, APC, PM, SOS: ignored to their ST
-        if (b == 0x1B) state_ = state::text_string_escape;
+    case state::text_string:  // DCS, APC, PM, SOS: ignored to their ST, but see dcs_handling
+        if (b == 0x1B) {
+            state_ = state::text_string_escape;
+        } else if (csi_prefix_ == 'P' && sequence_.size() < sequence_capacity) {
+            sequence_ += static_cast<char>(b);
+        }
         return;
     case state::text_string_escape:
-        state_ = b == '\\' ? state::ground : state::text_string;
+        if (b == '\\') {
+            state_ = state::ground;
+            if (csi_prefix_ == 'P') dcs_end();
+        } else if (csi_prefix_ == 'P' && traits_.dcs == dcs_handling::ends_at_escape) {
+            escape_final(b);
+        } else {
+            state_ = state::text_string;
+            if (csi_prefix_ == 'P' && sequence_.size() + 2 < sequence_capacity) {
+                sequence_ += '\033';
+                sequence_ += static_cast<char>(b);
+            }
+        }
         return;
     }
 }
@@ -465,10 +500,15 @@ void terminal_model::escape_final(std::uint8_t b) {
         osc_length_ = 0;
         break;
     case 'P':
+        state_ = state::text_string;
+        sequence_.clear();
+        csi_prefix_ = 'P';  // a DCS, whose body may matter
+        break;
     case '_':
     case '^':
     case 'X':
         state_ = state::text_string;
+        csi_prefix_ = 0;
         break;
     case '(':
     case ')':
@@ -688,48 +728,69 @@ void terminal_model::osc_end(bool bel) {
     const std::string_view number = body.substr(0, semi);
     const std::string_view rest = semi == std::string_view::npos ? std::string_view() : body.substr(semi + 1);
     if (number == "4")
-        set_color_sequence(rest, bel);
+        set_color_sequence(rest, bel, traits_);
     else if (number == "104")
-        reset_color_sequence(rest);
+        reset_color_sequence(rest, traits_);
 }
 
-void terminal_model::set_color_sequence(std::string_view body, bool bel) {
+void terminal_model::dcs_end() {
+    // GNU screen's passthrough: an OSC inside reaches the outer xterm, which takes it whole.
+    if (traits_.dcs != dcs_handling::to_outer) return;
+    const std::string_view body(sequence_);
+    if (body.size() < 3 || body.substr(0, 2) != "\033]" || body.back() != '\a') return;
+    const std::string_view osc = body.substr(2, body.size() - 3);
+    const std::size_t semi = osc.find(';');
+    const std::string_view rest = semi == std::string_view::npos ? std::string_view() : osc.substr(semi + 1);
+    const terminal_traits& outer = terminal_model_named("xterm");
+    if (osc.substr(0, semi) == "4") set_color_sequence(rest, true, outer);
+    if (osc.substr(0, semi) == "104") reset_color_sequence(rest, outer);
+}
+
+void terminal_model::set_color_sequence(std::string_view body, bool bel, const terminal_traits& rules) {
     const std::vector<std::string_view> fields = split(body, ';');
     const std::size_t pairs = fields.size() / 2;
-    if (traits_.osc4_pairs == 0) return;
-    if (traits_.drops_longer_osc4 && pairs > static_cast<std::size_t>(traits_.osc4_pairs)) return;
-    const std::size_t taken = std::min(pairs, static_cast<std::size_t>(traits_.osc4_pairs));
+    if (rules.osc4_pairs == 0) return;
+    if (rules.drops_longer_osc4 && pairs > static_cast<std::size_t>(rules.osc4_pairs)) return;
+    const std::size_t taken = std::min(pairs, static_cast<std::size_t>(rules.osc4_pairs));
+    const char* end = bel || rules.replies_in_bel ? "\a" : "\033\\";
     for (std::size_t k = 0; k < taken; ++k) {
         int index = 0;
         if (!parse_index(fields[2 * k], index)) continue;
         const std::string_view spec = fields[2 * k + 1];
+        const auto at = static_cast<std::size_t>(index);
         if (spec == "?") {
-            if (!traits_.answers_colors) continue;
-            const model_rgb& c = palette_[static_cast<std::size_t>(index)];
+            const bool own = rules.answers_own_sets && set_here_[at];
+            if (!rules.answers_colors && !own) continue;
+            const model_rgb& c = palette_[at];
             char reply[64];
-            std::snprintf(reply, sizeof reply, "\033]4;%d;rgb:%04x/%04x/%04x%s", index, c.red * 257u,
-                          c.green * 257u, c.blue * 257u, bel ? "\a" : "\033\\");
-            answers_ += reply;
-        } else if (traits_.sets_colors) {
+            std::snprintf(reply, sizeof reply, "rgb:%04x/%04x/%04x", c.red * 257u, c.green * 257u,
+                          c.blue * 257u);
+            answers_ +=
+                (own ? std::string("\033]4;") : "\033]4;" + std::to_string(index) + ';') + reply + end;
+        } else if (rules.sets_colors) {
             model_rgb c;
-            if (parse_color(spec, c)) palette_[static_cast<std::size_t>(index)] = c;
+            if (!parse_color(spec, c)) continue;
+            palette_[at] = c;
+            set_here_[at] = true;
         }
     }
 }
 
-void terminal_model::reset_color_sequence(std::string_view body) {
-    if (!traits_.resets_colors) return;
+void terminal_model::reset_color_sequence(std::string_view body, const terminal_traits& rules) {
     const model_palette start = initial_palette(traits_);
     if (body.empty()) {
+        if (!rules.resets_all) return;
         palette_ = start;
+        set_here_.fill(false);
         return;
     }
+    if (!rules.resets_colors) return;
     const std::vector<std::string_view> fields = split(body, ';');
-    if (traits_.drops_longer_osc4 && fields.size() > static_cast<std::size_t>(traits_.osc4_pairs)) return;
-    const std::size_t taken = std::min(fields.size(), static_cast<std::size_t>(traits_.osc4_pairs));
-    for (std::size_t k = 0; k < taken; ++k) {
+    if (rules.drops_longer_osc4 && fields.size() > static_cast<std::size_t>(rules.osc4_pairs)) return;
+    for (std::string_view field : fields) {
         int index = 0;
-        if (parse_index(fields[k], index))
-            palette_[static_cast<std::size_t>(index)] = start[static_cast<std::size_t>(index)];
+        if (!parse_index(field, index)) continue;
+        palette_[static_cast<std::size_t>(index)] = start[static_cast<std::size_t>(index)];
+        set_here_[static_cast<std::size_t>(index)] = false;
     }
 }

@@ -17,6 +17,13 @@ struct model_rgb {
 using model_theme = std::array<model_rgb, 16>;
 using model_palette = std::array<model_rgb, 256>;
 
+// What a terminal does with ESC P ... ESC \ (a DCS) that holds another sequence.
+enum class dcs_handling : std::uint8_t {
+    swallow,         // ignored whole, to its ST
+    ends_at_escape,  // the ESC inside ends it, and the sequence inside acts as sent alone
+    to_outer,        // passed to the terminal outside (GNU screen), whose palette it shows
+};
+
 // One row of the table: what a terminal accepts and answers. The defaults are a
 // terminal that takes everything; a row names where it differs.
 struct terminal_traits {
@@ -25,16 +32,20 @@ struct terminal_traits {
     std::array<const char*, 3> environment{};       // further "NAME=value" it sets; unused ones null
     const char* attributes_reply = "\033[?62;22c";  // its answer to DA1, null for none
     bool answers_colors = true;                     // answers OSC 4 queries
+    bool answers_own_sets = false;                  // only for entries set in it, and without the index
+    bool replies_in_bel = false;                    // ends replies with BEL (otherwise as the query ended)
     int osc4_pairs = 1 << 20;                       // index/colour pairs of one OSC 4 it reads (0: none)
     bool sets_colors = true;                        // applies the colours of those it reads
     bool drops_longer_osc4 = false;                 // more pairs than it reads drop the whole sequence
     std::size_t osc_limit = 0;                      // a longer OSC body drops the sequence (0: none)
-    bool resets_colors = true;                      // takes OSC 104
+    bool resets_colors = true;                      // takes OSC 104 with indexes
+    bool resets_all = true;                         // takes OSC 104 without one
     bool direct_color = true;                       // 38;2 and 48;2 (otherwise the default colour)
     bool alternate_screen = true;                   // ?1049, ?1047, ?47
     bool back_color_erase = true;                   // erased cells take the pen's background
     bool linux_palette = false;                     // ESC ] P nrrggbb and ESC ] R, and no other OSC
-    const model_theme* theme = nullptr;             // ANSI 0-15 as it starts
+    dcs_handling dcs = dcs_handling::swallow;
+    const model_theme* theme = nullptr;  // ANSI 0-15 as it starts
     model_rgb default_foreground{}, default_background{};
 };
 
@@ -43,6 +54,8 @@ extern const std::array<terminal_traits, 9> terminal_models;
 const terminal_traits& terminal_model_named(std::string_view name);
 // The 256 entries a terminal starts with: its theme, then the xterm cube and greys.
 model_palette initial_palette(const terminal_traits& traits);
+// Whether a program can change the terminal's ANSI 0-15 at all, by one means or another.
+bool sets_ansi_colors(const terminal_traits& traits);
 
 struct color_ref {
     enum class kind : std::uint8_t { default_color, indexed, direct };
@@ -113,8 +126,9 @@ private:
     void escape_final(std::uint8_t b);
     void csi_final(std::uint8_t b);
     void osc_end(bool bel);
-    void set_color_sequence(std::string_view body, bool bel);
-    void reset_color_sequence(std::string_view body);
+    void set_color_sequence(std::string_view body, bool bel, const terminal_traits& rules);
+    void reset_color_sequence(std::string_view body, const terminal_traits& rules);
+    void dcs_end();
     void select_graphic_rendition();
     void set_private_mode(int mode, bool on);
     void put(char32_t ch);
@@ -138,6 +152,7 @@ private:
     model_cell pen_;
     saved_cursor saved_;
     std::string answers_;
+    std::array<bool, 256> set_here_{};  // entries an OSC 4 set, for answers_own_sets
 
     state state_ = state::ground;
     std::string sequence_;  // CSI parameters, or an OSC body (bounded)

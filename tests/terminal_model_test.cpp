@@ -203,7 +203,8 @@ TEST(TerminalModel, ColourResets) {
         {"xterm", "\033]104;1;3\033\\", {1, 3}},
         {"xterm", "\033]104\a", {1, 2, 3, 16}},
         {"tmux", "\033]104;1;2;3;16\a", {1, 2, 3, 16}},
-        {"st", "\033]104;1;3\a", {1}},
+        {"st", "\033]104;1;3\a", {1, 3}},
+        {"st", "\033]104\a", {}},                  // st resets nothing without an index
         {"konsole", "\033]104\a", {1, 2, 3, 16}},  // never set in the first place
         {"screen", "\033]104\a", {1, 2, 3, 16}},
     };
@@ -228,7 +229,11 @@ TEST(TerminalModel, AnswersAsTheTerminalDoes) {
         {"xterm", "\033]4;17;?\033\\", "\033]4;17;rgb:0000/0000/5f5f\033\\"},
         {"vte", "\033]4;1;?\a", "\033]4;1;rgb:cccc/0000/0000\a"},
         {"st", "\033]4;1;?;2;?\a", "\033]4;1;rgb:cdcd/0000/0000\a"},
-        {"konsole", "\033]4;0;?\a", "\033]4;0;rgb:2323/2626/2727\a"},
+        {"st", "\033]4;1;?\033\\", "\033]4;1;rgb:cdcd/0000/0000\a"},
+        {"konsole", "\033]4;1;?;2;?\033\\", "\033]4;1;rgb:b2b2/1818/1818\a"},
+        {"alacritty", "\033]4;1;?;2;?\a", "\033]4;1;rgb:cccc/6666/6666\a\033]4;2;rgb:b5b5/bdbd/6868\a"},
+        {"tmux", "\033]4;1;rgb:12/34/56\a\033]4;1;?\a\033]4;2;?\a", "\033]4;rgb:1212/3434/5656\a"},
+        {"screen", "\033P\033]4;1;?\a\033\\", "\033]4;1;rgb:cdcd/0000/0000\a"},  // from the xterm outside
         {"tmux", "\033]4;1;?\a", ""},
         {"screen", "\033]4;1;?\a", ""},
         {"linux", "\033]4;1;?\a", ""},
@@ -248,6 +253,21 @@ TEST(TerminalModel, AnswersAsTheTerminalDoes) {
     terminal_model again = set;
     again.feed("\033]4;5;?\a");
     EXPECT_EQ(again.take_answers(), "\033]4;5;rgb:1212/3434/5656\a");
+}
+
+TEST(TerminalModel, SequencesInsideADeviceControlString) {
+    const std::string wrapped = "\033P\033]4;60;rgb:ff/00/00\a\033\\x";
+    for (const auto& [name, applied] :
+         {std::pair{"xterm", false}, {"konsole", false}, {"st", true}, {"vte", true}, {"screen", true}}) {
+        const terminal_model m = fed(name, wrapped);
+        EXPECT_EQ(m.palette()[60] == red, applied) << name;
+        EXPECT_EQ(m.cell(0, 0).ch, U'x') << name;
+    }
+    // Through screen the ANSI colours outside can be set, and set back.
+    terminal_model screen = fed("screen", "\033P\033]4;1;rgb:ff/00/00\a\033\\");
+    EXPECT_EQ(screen.palette()[1], red);
+    screen.feed("\033P\033]104;1\a\033\\");
+    EXPECT_EQ(screen.palette()[1], initial_palette(screen.traits())[1]);
 }
 
 TEST(TerminalModel, AlternateScreenAndCursor) {
@@ -453,8 +473,13 @@ INSTANTIATE_TEST_SUITE_P(Models, EditorOn, ::testing::ValuesIn(model_names()),
 
 enum class leaving { q, e, break_key };
 
+void PrintTo(leaving how, std::ostream* out) {
+    *out << (how == leaving::q ? "Q" : how == leaving::e ? "E" : "Ctrl-C");
+}
+
 // Entries 16-255 as before, and ANSI 0-15 as the way out leaves them where the
-// terminal lets them be set (the break key: as before).
+// terminal lets them be set at all (through GNU screen: the xterm outside); the break
+// key leaves them as they were found.
 void expect_palette_left(const terminal_model& m, const model_palette& before, leaving how,
                          const editor_colors& edited) {
     std::string wrong;
@@ -471,7 +496,7 @@ void expect_palette_left(const terminal_model& m, const model_palette& before, l
     EXPECT_EQ(wrong_count, 0) << m.traits().name << ": entries of 16-255 changed, first " << wrong;
 
     const terminal_traits& traits = m.traits();
-    const bool settable = traits.linux_palette || (traits.osc4_pairs > 0 && traits.sets_colors);
+    const bool settable = sets_ansi_colors(traits);
     for (int a = 0; a < 16; ++a) {
         const int r = color_register_of_ansi(a);
         model_rgb want = before[static_cast<std::size_t>(a)];
