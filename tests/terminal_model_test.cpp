@@ -346,6 +346,9 @@ struct editor_view {
 // The keys every run types, and the view they lead to: three + on entry 0's red, right,
 // the step up to 2, and one + on entry 1's red.
 const char* const editing_keys = "+++mi+";
+void type_editing_keys(fake_terminal& t) {
+    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
+}
 editor_view edited_view() {
     editor_view v;
     v.colors[0].red = 3;
@@ -452,7 +455,7 @@ TEST_P(EditorOn, SwatchesShowTheirColours) {
     fake_terminal t({}, on_model(GetParam()));
     ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
     expect_swatches(t.model(), editor_view{}, "at start");
-    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
+    type_editing_keys(t);
     expect_swatches(t.model(), edited_view(), "after the keys");
     t.type("q");
     EXPECT_EQ(t.wait_exit(), 0);
@@ -462,7 +465,7 @@ TEST_P(EditorOn, TextReadsAsWords) {
     fake_terminal t({}, on_model(GetParam()));
     ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
     expect_text(t.model(), editor_view{}, "at start");
-    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
+    type_editing_keys(t);
     expect_text(t.model(), edited_view(), "after the keys");
     t.type("q");
     EXPECT_EQ(t.wait_exit(), 0);
@@ -522,7 +525,7 @@ TEST_P(LeavingOn, EveryEntryAndSettingAsItWas) {
     fake_terminal t({}, on_model(name));
     const model_palette before = t.model().palette();
     ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
-    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
+    type_editing_keys(t);
     t.type(how == leaving::q ? "q" : how == leaving::e ? "e" : "\x03");
     EXPECT_EQ(t.wait_exit(), how == leaving::break_key ? 128 + SIGINT : 0);
     expect_palette_left(t.model(), before, how, edited_view().colors);
@@ -548,10 +551,6 @@ INSTANTIATE_TEST_SUITE_P(Models, LeavingOn,
                          });
 
 // ---- Slow links and a terminal that stops reading ----
-
-void type_editing_keys(fake_terminal& t) {
-    for (const char* k = editing_keys; *k; ++k) t.type(std::string(1, *k));
-}
 
 TEST(SlowTerminal, AnswersThatArriveLate) {
     fake_terminal_options options = on_model("xterm");
