@@ -7,15 +7,29 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
+namespace {
+
+long now_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+}  // namespace
+
 fake_terminal::fake_terminal(const std::vector<std::string>& args, fake_terminal_options options)
     : options_(std::move(options)) {
+    if (options_.model)
+        model_ = std::make_unique<terminal_model>(*options_.model, options_.rows, options_.columns);
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(options_.rows);
     ws.ws_col = static_cast<unsigned short>(options_.columns);
@@ -33,6 +47,13 @@ fake_terminal::fake_terminal(const std::vector<std::string>& args, fake_terminal
         if (!options_.cwd.empty() && ::chdir(options_.cwd.c_str()) != 0) ::_exit(126);
         ::setenv("TERM", options_.term.c_str(), 1);
         for (const char* v : {"TMUX", "STY", "KONSOLE_VERSION", "XTERM_VERSION"}) ::unsetenv(v);
+        if (options_.model) {
+            for (const char* v : {"TMUX_PANE", "WINDOW", "VTE_VERSION", "COLORTERM", "ALACRITTY_WINDOW_ID"})
+                ::unsetenv(v);
+            ::setenv("TERM", options_.model->term, 1);
+            for (const char* v : options_.model->environment)
+                if (v) ::putenv(const_cast<char*>(v));  // the child's own copy of the environment
+        }
         std::vector<std::string> argv = {TINCTOR};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
@@ -85,15 +106,70 @@ void fake_terminal::answer_queries() {
     if (!replies.empty()) (void)!::write(master_, replies.data(), replies.size());
 }
 
-void fake_terminal::settle(int quiet_ms, int first_ms) {
-    for (bool first = true;; first = false) {
-        pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, first ? first_ms : quiet_ms) <= 0) return;
-        char buffer[65536];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0) return;  // the program has closed the terminal
-        output_.append(buffer, static_cast<std::size_t>(n));
-        answer_queries();
+void fake_terminal::take_output(const char* bytes, std::size_t n) {
+    output_.append(bytes, n);
+    if (!model_) return answer_queries();
+    model_->feed(std::string_view(bytes, n));
+    const std::string answer = model_->take_answers();
+    if (answer.empty()) return;
+    if (options_.answer_delay_ms == 0 && options_.answer_gap_ms == 0) {
+        (void)!::write(master_, answer.data(), answer.size());
+        return;
+    }
+    long due = now_ms() + options_.answer_delay_ms;
+    if (!answers_.empty()) due = std::max(due, answers_.back().due_ms + options_.answer_gap_ms);
+    if (options_.answer_gap_ms == 0) {
+        answers_.push_back({due, answer});
+        return;
+    }
+    for (char c : answer) {
+        answers_.push_back({due, std::string(1, c)});
+        due += options_.answer_gap_ms;
+    }
+}
+
+int fake_terminal::next_answer_in_ms() const {
+    if (answers_.empty()) return -1;
+    return static_cast<int>(std::max(0L, answers_.front().due_ms - now_ms()));
+}
+
+void fake_terminal::send_due_answers() {
+    while (!answers_.empty() && answers_.front().due_ms <= now_ms()) {
+        (void)!::write(master_, answers_.front().bytes.data(), answers_.front().bytes.size());
+        answers_.pop_front();
+    }
+}
+
+void fake_terminal::settle(int quiet_ms, int first_ms) { read_until_quiet(quiet_ms, first_ms, 10000); }
+
+void fake_terminal::run_for(int ms) { read_until_quiet(ms, ms, ms); }
+
+void fake_terminal::read_until_quiet(int quiet_ms, int first_ms, int limit_ms) {
+    // Quiet means the program sent nothing; answers falling due meanwhile are sent.
+    const long end = now_ms() + limit_ms;
+    long quiet_at = now_ms() + (held_ ? quiet_ms : first_ms);  // held, there is nothing to wait for
+    for (;;) {
+        const long left = std::min(quiet_at, end) - now_ms();
+        if (left <= 0) return;
+        const int answer_in = next_answer_in_ms();
+        const bool answer_first = answer_in >= 0 && answer_in < left;
+        const int wait = static_cast<int>(answer_first ? answer_in : left);
+        int ready = 0;
+        if (held_) {
+            ::poll(nullptr, 0, wait);
+        } else {
+            pollfd p{master_, POLLIN, 0};
+            ready = ::poll(&p, 1, wait);
+        }
+        if (ready > 0) {
+            char buffer[65536];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) return;  // the program has closed the terminal
+            take_output(buffer, static_cast<std::size_t>(n));
+            quiet_at = now_ms() + quiet_ms;
+        } else if (answer_first) {
+            send_due_answers();
+        }
     }
 }
 
@@ -101,6 +177,16 @@ void fake_terminal::settle_until(const std::string& text) {
     for (int tries = 0; tries < 100 && output_.find(text, mark_) == std::string::npos; ++tries)
         settle(100, 100);
     settle(150, 150);
+}
+
+bool fake_terminal::settle_until(const std::function<bool(const terminal_model&)>& ready, int limit_ms) {
+    const long end = now_ms() + limit_ms;
+    while (!ready(*model_)) {
+        if (now_ms() >= end) return false;
+        run_for(50);
+    }
+    settle(150, 150);
+    return true;
 }
 
 void fake_terminal::type(const std::string& keys) {
@@ -112,6 +198,7 @@ void fake_terminal::resize(int rows, int columns) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(columns);
+    if (model_) model_->resize(rows, columns);
     ::ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the foreground group
     settle();
 }

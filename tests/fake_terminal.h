@@ -5,8 +5,13 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "terminal_model.h"
 
 struct fake_terminal_options {
     bool answer_colors = true;      // reply to OSC 4 queries
@@ -15,6 +20,11 @@ struct fake_terminal_options {
     std::string term = "xterm-256color";
     int rows = 25, columns = 80;
     std::string cwd;  // where the program runs, if not here
+    // Plays this terminal instead of the replies above: its TERM and environment, its
+    // screen and palette fed with every byte, its answers.
+    const terminal_traits* model = nullptr;
+    int answer_delay_ms = 0;  // the model's answers leave this long after their query
+    int answer_gap_ms = 0;    // and, if set, one byte at a time this far apart
 };
 
 class fake_terminal {
@@ -23,8 +33,10 @@ public:
     ~fake_terminal();
 
     // Reads what the program sends: waits up to first_ms for it to begin, then
-    // until it has been quiet for quiet_ms.
+    // until it has been quiet for quiet_ms (10 seconds at most).
     void settle(int quiet_ms = 150, int first_ms = 3000);
+    // Reads what the program sends, and answers, for ms.
+    void run_for(int ms);
     // Reads until text has been sent (or 10 seconds pass), then until quiet.
     void settle_until(const std::string& text);
     void type(const std::string& keys);
@@ -43,8 +55,27 @@ public:
     // The colour the fake terminal reports for entry i.
     static std::string reported_color(int i);
 
+    // The terminal model's state (only with options.model).
+    const terminal_model& model() const { return *model_; }
+    // Reads until ready() holds (or limit_ms pass), then until quiet; says whether it held.
+    bool settle_until(const std::function<bool(const terminal_model&)>& ready, int limit_ms = 10000);
+    // While held the program's output is not read, so its writes block once the pty is full.
+    void hold_output(bool held) { held_ = held; }
+
 private:
     void answer_queries();
+    void read_until_quiet(int quiet_ms, int first_ms, int limit_ms);
+    void take_output(const char* bytes, std::size_t n);
+    void send_due_answers();
+    int next_answer_in_ms() const;
+
+    struct timed_answer {
+        long due_ms;
+        std::string bytes;
+    };
+    std::unique_ptr<terminal_model> model_;
+    std::deque<timed_answer> answers_;
+    bool held_ = false;
 
     fake_terminal_options options_;
     int master_ = -1;
