@@ -92,9 +92,12 @@ TEST(TermPaletteLink, EachTerminalGetsItsOwnForm) {
     // Through GNU screen to the terminal it runs in: each sequence in a DCS string.
     EXPECT_EQ(count_of(screen_out, "\033P\033]4;"), 16u);
     EXPECT_NE(screen_out.find("\033P\033]4;4;rgb:00/00/aa\a\033\\"), std::string::npos);
+    term_color_query q;
+    std::bitset<vga_registers> one;
+    one.set(1);
     std::string query;
-    term_palette_link(term_kind::gnu_screen).append_through(query, "\033]4;1;?\a\033[c");
-    EXPECT_EQ(query, "\033P\033]4;1;?\a\033[c\033\\");
+    q.ask(query, one, 0, true);
+    EXPECT_EQ(query, "\033P\033]4;1;?\a\033\\\033[c");  // screen answers DA1 itself
 }
 
 TEST(TermPaletteLink, BorrowedEntriesGoBackOneASequence) {

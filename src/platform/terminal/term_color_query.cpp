@@ -1,11 +1,14 @@
 // The colour query and its answers.
 #include "platform/terminal/term_color_query.h"
 
-void term_color_query::ask(std::string& out, const std::bitset<vga_registers>& entries, long now_ms) {
+void term_color_query::ask(std::string& out, const std::bitset<vga_registers>& entries, long now_ms,
+                           bool through_screen) {
     bool any = false;
     for (int i = 0; i < vga_registers; ++i) {
         if (!entries[i] || asked_[i]) continue;
+        if (through_screen) out += "\033P";
         out += "\033]4;" + std::to_string(i) + ";?\a";
+        if (through_screen) out += "\033\\";
         asked_.set(i);
         order_[asked_count_++] = i;
         any = true;

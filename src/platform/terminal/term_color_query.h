@@ -17,8 +17,11 @@ struct term_reported_color {
 
 class term_color_query {
 public:
-    // Appends the queries for the entries not asked before, then DA1.
-    void ask(std::string& out, const std::bitset<vga_registers>& entries, long now_ms);
+    // Appends the queries for the entries not asked before, then DA1. Inside GNU
+    // screen each query goes through to the terminal outside in a DCS string of its
+    // own; screen answers DA1 itself.
+    void ask(std::string& out, const std::bitset<vga_registers>& entries, long now_ms,
+             bool through_screen = false);
     // Takes a reply the decoder found; index-less replies (as tmux gives them) are
     // taken as answering the entries in the order they were asked.
     void take(const term_event& event);
@@ -33,6 +36,9 @@ public:
     bool all_known(const std::bitset<vga_registers>& entries) const;
     // The terminal is taken to answer no more: what has not come will not.
     void give_up() { waiting_ = false; }
+    // Bytes came from the terminal while answers were due: it may be slow, not silent.
+    void heard(long now_ms) { heard_at_ = now_ms; }
+    long heard_at_ms() const { return heard_at_ > asked_at_ ? heard_at_ : asked_at_; }
 
 private:
     std::array<term_reported_color, vga_registers> colors_{};
@@ -44,4 +50,5 @@ private:
     bool attributes_seen_ = false;
     bool answered_any_ = false;
     long asked_at_ = 0;
+    long heard_at_ = 0;
 };

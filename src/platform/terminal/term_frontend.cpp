@@ -97,8 +97,8 @@ term_color_path best_path(const term_frontend& f) {
     case term_kind::linux_console:
     case term_kind::konsole:  // answers the colour query but shows no colour set
         return term_color_path::direct;
-    case term_kind::gnu_screen:  // no 24-bit colour, and it drops OSC 4
-        return term_color_path::fixed_256;
+    case term_kind::gnu_screen:  // no 24-bit colour; OSC 4 only through to the terminal outside
+        return f.query.all_known(swatch_entries()) ? term_color_path::dynamic : term_color_path::fixed_256;
     case term_kind::tmux:  // the pane's own palette takes OSC 4, though tmux answers no query
         return term_color_path::dynamic;
     default:
@@ -115,10 +115,11 @@ void send_query(term_frontend& f, const std::string& bytes) {
     f.presenter.send(bytes);
 }
 
-// A terminal that has not answered in a second will not: Esc is a key again at once.
+// A terminal that has sent nothing for a second while answers are due will not
+// answer: Esc is a key again at once.
 int expire_query(term_frontend& f) {
     if (!f.query.waiting()) return -1;
-    const long left = f.query.asked_at_ms() + late_answer_wait_ms - now_ms();
+    const long left = f.query.heard_at_ms() + late_answer_wait_ms - now_ms();
     if (left > 0) return static_cast<int>(left);
     f.query.give_up();
     f.decoder.expect_replies(false);
@@ -153,6 +154,7 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
         const ssize_t n = ::read(f.tty.fd(), bytes, sizeof bytes);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return wait_result::input;
         if (n <= 0) return wait_result::ended;  // the terminal has gone
+        if (f.query.waiting()) f.query.heard(now_ms());
         std::vector<term_event> events;
         f.decoder.feed(bytes, static_cast<std::size_t>(n), events);
         take_events(f, events);
@@ -200,8 +202,12 @@ void await_answers(term_frontend& f, long first_deadline, long last_deadline) {
 // The answers still due on the way out are read, so the shell does not echo them.
 void swallow_late_answers(term_frontend& f) {
     if (!f.query.waiting()) return;
-    const long deadline = f.query.asked_at_ms() + late_answer_wait_ms;
-    await_answers(f, deadline, deadline);
+    for (;;) {  // as long as the terminal keeps sending, up to a limit
+        const long deadline = f.query.heard_at_ms() + late_answer_wait_ms;
+        if (deadline > f.query.asked_at_ms() + 5 * late_answer_wait_ms || !f.query.waiting()) return;
+        await_answers(f, deadline, deadline);
+        if (now_ms() >= deadline) return;
+    }
 }
 
 void leave_terminal(term_frontend& f) {
@@ -282,7 +288,7 @@ bool fe_has_mode_19() {
     // Ask now, so the answers are on their way while the screen is built.
     if (f.tty.kind() != term_kind::linux_console) {
         std::string query;
-        f.query.ask(query, swatch_entries(), now_ms());
+        f.query.ask(query, swatch_entries(), now_ms(), f.tty.kind() == term_kind::gnu_screen);
         send_query(f, query);
     }
     return true;
@@ -294,10 +300,9 @@ bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
     if (!ensure_open(f) || f.tty.kind() == term_kind::linux_console || !ensure_raw(f)) return false;
     std::bitset<vga_registers> ansi;
     for (int a = 0; a < 16; ++a) ansi.set(a);
-    std::string query, sent;
-    f.query.ask(query, ansi, now_ms());
-    if (!query.empty()) f.link.append_through(sent, query);  // the device attributes too, so they come last
-    send_query(f, sent);
+    std::string query;
+    f.query.ask(query, ansi, now_ms(), f.tty.kind() == term_kind::gnu_screen);
+    send_query(f, query);
     const long start = now_ms();
     await_answers(f, start + first_answer_wait_ms, start + all_answers_wait_ms);
     bool all = true;

@@ -30,9 +30,9 @@ void term_palette_link::append_entry_restore(std::string& out, const std::bitset
         if (!entries[e]) continue;
         const term_reported_color& c = query.entry(e);
         if (c.known)
-            out += "\033]4;" + std::to_string(e) + ";" + term_restore_spec(c.reported) + "\a";
+            append_through(out, "\033]4;" + std::to_string(e) + ";" + term_restore_spec(c.reported) + "\a");
         else
-            out += "\033]104;" + std::to_string(e) + "\a";
+            append_through(out, "\033]104;" + std::to_string(e) + "\a");
     }
 }
 

@@ -20,6 +20,7 @@ void term_presenter::set_path(term_color_path path) {
     path_chosen_ = true;
     options_.path = path;
     options_.erase_uses_background = tty_.kind() != term_kind::gnu_screen;
+    options_.through_screen = tty_.kind() == term_kind::gnu_screen;
     renderer_ = term_renderer(options_);
     renderer_.set_size(rows_, columns_);
     if (borrowed.any()) {

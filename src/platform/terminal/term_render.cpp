@@ -87,6 +87,8 @@ std::uint32_t term_renderer::key_of(vga_rgb color, int index) const {
     switch (options_.path) {
     case term_color_path::dynamic:
         if (index >= 16) return indexed_key | static_cast<std::uint32_t>(index);
+        if (options_.through_screen)  // screen shows no 24-bit colour
+            return indexed_key | static_cast<std::uint32_t>(term_nearest_xterm_entry(color));
         break;
     case term_color_path::fixed_256:
         return indexed_key | static_cast<std::uint32_t>(term_nearest_xterm_entry(color));
@@ -239,7 +241,9 @@ void term_renderer::send_palette(const vga_device& device, std::string& out) {
     const vga_device::palette& p = device.registers();
     for (int i = 16; i < vga_registers; ++i) {
         if (uses_[i] == 0 || (defined_[i] && sent_[i] == p[i])) continue;
+        if (options_.through_screen) out += "\033P";  // screen passes a DCS string on
         term_append_set_color(out, i, p[i]);
+        if (options_.through_screen) out += "\033\\";
         defined_.set(i);
         sent_[i] = p[i];
     }

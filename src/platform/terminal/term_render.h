@@ -24,6 +24,9 @@ enum class term_color_path {
 struct term_render_options {
     term_color_path path = term_color_path::direct;
     bool erase_uses_background = true;  // the terminal fills erased cells with the current background (bce)
+    // Inside GNU screen: entries are redefined through its DCS passthrough in the
+    // terminal outside, and colours 0-15 of the dynamic path are drawn as on fixed_256.
+    bool through_screen = false;
 };
 
 class term_renderer {
