@@ -207,16 +207,25 @@ TEST(TerminalPty, SignalsRestoreTheTerminalAndEndAsTheySay) {
 }
 
 TEST(TerminalPty, TheCursorShowsOnlyWhileANameIsTyped) {
-    fake_terminal t({});
+    fake_terminal_options options;
+    options.model = &terminal_model_named("xterm");
+    fake_terminal t({}, options);
     t.settle_until("\033[?1049h");
-    EXPECT_FALSE(contains(t.since_mark(), "\033[?25h"));
+    EXPECT_FALSE(t.model().cursor_visible());
     t.type("s");
-    const std::string prompt = t.since_mark();
-    EXPECT_TRUE(contains(prompt, "\033[23;35H\033[?25h"));  // row 23, column 18
-    t.type("ab");
-    EXPECT_TRUE(contains(t.since_mark(), "\033[23;39H"));  // after the echoed name
+    // The cursor shows at row 23, column 18 of the view: terminal row 23, column 35.
+    EXPECT_TRUE(t.model().cursor_visible());
+    EXPECT_EQ(t.model().cursor_row(), 22);
+    EXPECT_EQ(t.model().cursor_column(), 34);
+    t.since_mark();
+    t.type("a");
+    // Each character typed costs only its cell and, where it must, a move.
+    EXPECT_LE(t.since_mark().size(), 8u);
+    t.type("b");
+    EXPECT_LE(t.since_mark().size(), 8u);
+    EXPECT_EQ(t.model().cursor_column(), 38);  // after the echoed name
     t.type("\x7f\x7f\r");
-    EXPECT_TRUE(contains(t.since_mark(), "\033[?25l"));
+    EXPECT_FALSE(t.model().cursor_visible());
     t.type("x");  // dismisses the message about the empty name
     t.type("q");
     EXPECT_EQ(t.wait_exit(), 0);

@@ -378,11 +378,8 @@ void term_renderer::set_pen(std::string& out, const cell& c) {
 }
 
 void term_renderer::append_cursor_move(std::string& out, int grid_row, int grid_column) {
-    char text[32];
+    // Where the next typed character of a line lands: no move when the cursor is there.
     const int row = origin_row_ + std::min(grid_row - 1, shown_rows() - 1);
     const int column = origin_column_ + 2 * (grid_column - 1);
-    std::snprintf(text, sizeof text, "\033[%d;%dH", row + 1, column + 1);
-    out += text;
-    cursor_row_ = row;
-    cursor_column_ = column;
+    move_to(out, row, column);
 }
