@@ -568,6 +568,22 @@ TEST(SlowTerminal, AnswersThatArriveLate) {
     expect_terminal_back(t);
 }
 
+// Ctrl-C before the colour answers have come: the program reads them before it gives
+// the terminal back, so the shell does not echo them onto its line.
+TEST(SlowTerminal, BreakBeforeTheAnswersLeavesNoEcho) {
+    fake_terminal_options options = on_model("xterm");
+    options.answer_delay_ms = 300;
+    fake_terminal t({}, options);
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.since_mark();
+    t.type("\x03");
+    EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+    t.run_for(600);  // well after the answers have arrived
+    const std::string after = t.since_mark();
+    EXPECT_EQ(after.find("]4;"), std::string::npos) << "an answer was echoed: " << after;
+    expect_terminal_back(t);
+}
+
 // Colour answers arriving a byte every 50 ms, as over a slow link, none of them in time
 // for the first frame: none of their bytes may act as a key (the g of "rgb" would open
 // the save prompt on row 23).
