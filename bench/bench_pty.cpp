@@ -7,8 +7,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -135,17 +135,19 @@ void bench_pty::answer_queries() {
                 if (next == std::string::npos) next = body.size();
                 if (body.compare(semi + 1, next - semi - 1, "?") == 0) {
                     const int index = std::atoi(body.substr(at, semi - at).c_str());
-                    reply += "\033]4;" + std::to_string(index) + ";" + fake_terminal::reported_color(index) + ending;
+                    reply += "\033]4;" + std::to_string(index) + ";" + fake_terminal::reported_color(index) +
+                             ending;
                 }
                 at = next + 1;
             }
             if (!reply.empty())
-                replies_.push_back({due + (options_.colors == bench_reply::late ? options_.late_ms : 0), reply});
+                replies_.push_back(
+                    {due + (options_.colors == bench_reply::late ? options_.late_ms : 0), reply});
         } else {
             scanned_ = da + da_length;
             if (options_.attributes != bench_reply::never)
-                replies_.push_back(
-                    {due + (options_.attributes == bench_reply::late ? options_.late_ms : 0), "\033[?64;1;2;6;22c"});
+                replies_.push_back({due + (options_.attributes == bench_reply::late ? options_.late_ms : 0),
+                                    "\033[?64;1;2;6;22c"});
         }
     }
 }
@@ -212,9 +214,7 @@ bool bench_pty::pump_until(const std::function<bool()>& done, int limit_ms) {
     return done();
 }
 
-void bench_pty::send(std::string_view keys) {
-    (void)!::write(master_, keys.data(), keys.size());
-}
+void bench_pty::send(std::string_view keys) { (void)!::write(master_, keys.data(), keys.size()); }
 
 void bench_pty::resize(int rows, int columns) {
     winsize ws{};

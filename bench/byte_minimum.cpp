@@ -1,79 +1,101 @@
-// The model minimums: a greedy encoder that counts the bytes it would send.
+// The model minimums: a greedy encoder that writes the bytes it counts, so that what
+// it counts can be replayed on a screen model and seen to work.
 #include "byte_minimum.h"
 
-#include <algorithm>
-#include <limits>
+#include <cstdio>
 #include <set>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t never = std::numeric_limits<std::size_t>::max() / 4;
-constexpr std::size_t color_spec_bytes = 12;  // rgb:hh/hh/hh
-
-std::size_t digits(long n) {
-    std::size_t d = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++d;
-    }
-    return d;
-}
-
-std::size_t utf8_bytes(char32_t g) { return g < 0x80 ? 1 : g < 0x800 ? 2 : g < 0x10000 ? 3 : 4; }
-
 // The terminal's own value of a private mode.
 bool default_mode(int m) { return m == 25 || m == 7; }
 
-// CSI with an optional count: "\033[C" moves one, "\033[5C" five.
-std::size_t counted(int n) { return 3 + (n > 1 ? digits(n) : 0); }
+std::string shorter(std::string a, std::string b) { return b.size() < a.size() ? b : a; }
 
-// Bytes of one SGR parameter that sets a colour.
-std::size_t color_param_bytes(std::uint32_t color, bool foreground) {
-    if (color == screen_default_color) return 2;  // 39, 49
+// CSI with a count that may be left out when it is 1: "\033[C" moves one, "\033[5C" five.
+std::string counted(int n, char final_byte) {
+    return "\033[" + (n > 1 ? std::to_string(n) : std::string()) + final_byte;
+}
+
+void append_utf8(std::string& out, char32_t g) {
+    if (g < 0x80) {
+        out += static_cast<char>(g);
+    } else if (g < 0x800) {
+        out += static_cast<char>(0xC0 | (g >> 6));
+        out += static_cast<char>(0x80 | (g & 0x3F));
+    } else if (g < 0x10000) {
+        out += static_cast<char>(0xE0 | (g >> 12));
+        out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (g & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (g >> 18));
+        out += static_cast<char>(0x80 | ((g >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (g & 0x3F));
+    }
+}
+
+std::string color_spec(std::uint32_t rgb) {
+    char text[16];
+    std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return text;
+}
+
+// The SGR parameter that sets a colour.
+std::string color_param(std::uint32_t color, bool foreground) {
+    const std::string base = foreground ? "3" : "4";
+    if (color == screen_default_color) return base + "9";
     if ((color & 0xFF000000u) == screen_indexed) {
         const int n = static_cast<int>(color & 0xFF);
-        if (n < 8) return 2;                      // 3n, 4n
-        if (n < 16) return foreground ? 2 : 3;    // 9n, 10n
-        return 5 + digits(n);                     // 38;5;n
+        if (n < 8) return base + std::to_string(n);
+        if (n < 16) return (foreground ? "9" : "10") + std::to_string(n - 8);
+        return base + "8;5;" + std::to_string(n);
     }
-    return 7 + digits((color >> 16) & 0xFF) + digits((color >> 8) & 0xFF) + digits(color & 0xFF);
+    return base + "8;2;" + std::to_string((color >> 16) & 0xFF) + ";" + std::to_string((color >> 8) & 0xFF) +
+           ";" + std::to_string(color & 0xFF);
 }
 
-std::size_t attr_bytes(std::uint8_t from, std::uint8_t to, std::size_t& count) {
-    std::size_t bytes = 0;
-    for (std::uint8_t bit : {screen_bold, screen_underline, screen_reverse}) {
-        if ((from & bit) == (to & bit)) continue;
-        bytes += (to & bit) ? 1 : 2;  // 1, 4, 7 on; 22, 24, 27 off
-        ++count;
-    }
-    return bytes;
+void attr_params(std::uint8_t from, std::uint8_t to, std::vector<std::string>& params) {
+    const struct {
+        std::uint8_t bit;
+        const char *on, *off;
+    } attrs[] = {{screen_bold, "1", "22"}, {screen_underline, "4", "24"}, {screen_reverse, "7", "27"}};
+    for (const auto& a : attrs)
+        if ((from & a.bit) != (to & a.bit)) params.push_back((to & a.bit) ? a.on : a.off);
 }
 
-// The cheaper SGR that gives pen what cell c needs; updates pen.
-std::size_t pen_cost(screen_cell& pen, const screen_cell& c) {
+std::string sgr(const std::vector<std::string>& params) {
+    std::string out = "\033[";
+    for (std::size_t i = 0; i < params.size(); ++i) out += (i ? ";" : "") + params[i];
+    return out + "m";
+}
+
+// The shorter SGR that gives pen what cell c needs, changing the pen: the changes
+// alone, or a reset and what is not the default.
+std::string pen_change(screen_cell& pen, const screen_cell& c) {
     const bool fg = screen_fg_shows(c) && pen.fg != c.fg;
     const bool bg = pen.bg != c.bg;
-    if (!fg && !bg && pen.attrs == c.attrs) return 0;
-    std::size_t count = 0;
-    std::size_t step = attr_bytes(pen.attrs, c.attrs, count);
-    if (fg) step += color_param_bytes(c.fg, true), ++count;
-    if (bg) step += color_param_bytes(c.bg, false), ++count;
-    step += 2 + count;  // ESC [ and m, and the separators between
-    std::size_t reset_count = 1;  // 0, then what is not the default
-    std::size_t reset = 1 + attr_bytes(0, c.attrs, reset_count);
+    if (!fg && !bg && pen.attrs == c.attrs) return {};
+    std::vector<std::string> changes;
+    attr_params(pen.attrs, c.attrs, changes);
+    if (fg) changes.push_back(color_param(c.fg, true));
+    if (bg) changes.push_back(color_param(c.bg, false));
+    std::vector<std::string> reset = {"0"};
+    attr_params(0, c.attrs, reset);
     const bool reset_fg = screen_fg_shows(c) && c.fg != screen_default_color;
-    if (reset_fg) reset += color_param_bytes(c.fg, true), ++reset_count;
-    if (c.bg != screen_default_color) reset += color_param_bytes(c.bg, false), ++reset_count;
-    reset = reset_count == 1 ? 3 : reset + 2 + reset_count;
-    if (reset < step) {
+    if (reset_fg) reset.push_back(color_param(c.fg, true));
+    if (c.bg != screen_default_color) reset.push_back(color_param(c.bg, false));
+    const std::string by_reset = reset.size() == 1 ? "\033[m" : sgr(reset);
+    const std::string by_change = sgr(changes);
+    if (by_reset.size() < by_change.size()) {
         pen = {U' ', reset_fg ? c.fg : screen_default_color, c.bg, c.attrs};
-        return reset;
+        return by_reset;
     }
     if (fg) pen.fg = c.fg;
     pen.bg = c.bg;
     pen.attrs = c.attrs;
-    return step;
+    return by_change;
 }
 
 struct cursor {
@@ -82,15 +104,17 @@ struct cursor {
 };
 
 // The cheapest move within a row, from column c to C.
-std::size_t horizontal(int c, int C) {
-    if (c == C) return 0;
-    if (C == 0) return 1;                                                        // CR
-    return std::min({counted(C + 1), counted(c < C ? C - c : c - C), 1 + counted(C)});  // CHA, CUF/CUB, CR+CUF
+std::string horizontal(int c, int C) {
+    if (c == C) return {};
+    if (C == 0) return "\r";
+    std::string best = counted(C + 1, 'G');
+    best = shorter(best, c < C ? counted(C - c, 'C') : counted(c - C, 'D'));
+    return shorter(best, "\r" + counted(C, 'C'));
 }
 
-std::size_t cup(int R, int C) {
-    if (C == 0) return R == 0 ? 3 : 3 + digits(R + 1);
-    return 4 + digits(R + 1) + digits(C + 1);
+std::string cup(int R, int C) {
+    if (C == 0) return R == 0 ? "\033[H" : "\033[" + std::to_string(R + 1) + "H";
+    return "\033[" + std::to_string(R + 1) + ";" + std::to_string(C + 1) + "H";
 }
 
 class painter {
@@ -98,52 +122,52 @@ public:
     painter(const screen_model& to, std::vector<screen_cell> base, cursor at, screen_cell pen)
         : to_(to), shown_(std::move(base)), at_(at), pen_(pen) {}
 
-    std::size_t paint() {
+    std::string paint() {
         const int columns = to_.columns();
-        std::size_t bytes = 0;
+        std::string out;
         for (int i = 0; i < static_cast<int>(shown_.size()); ++i) {
             const screen_cell& want = to_.cells()[i];
             if (screen_same_look(shown_[i], want)) continue;
-            bytes += move(i / columns, i % columns);
-            bytes += pen_cost(pen_, want);
-            bytes += utf8_bytes(want.glyph);
+            out += move(i / columns, i % columns);
+            out += pen_change(pen_, want);
+            append_utf8(out, want.glyph);
             shown_[i] = {want.glyph, pen_.fg, pen_.bg, pen_.attrs};
             at_.row = i / columns;
             at_.pending = i % columns == columns - 1;
             at_.column = at_.pending ? i % columns : i % columns + 1;
         }
-        if (to_.cursor_visible()) bytes += move(to_.cursor_row(), to_.cursor_column());
-        return bytes;
+        if (to_.cursor_visible()) out += move(to_.cursor_row(), to_.cursor_column());
+        return out;
     }
 
 private:
-    // Printing the cells already shown there, if the pen shows them as they are.
-    std::size_t rewrite(int row, int from, int to) const {
-        std::size_t bytes = 0;
+    // Printing the cells already shown there again, if the pen shows them as they are.
+    bool rewrite(int row, int from, int to, std::string& out) const {
         for (int c = from; c < to; ++c) {
             const screen_cell& s = shown_[row * to_.columns() + c];
-            const screen_cell as_pen{s.glyph, pen_.fg, pen_.bg, pen_.attrs};
-            if (!screen_same_look(s, as_pen)) return never;
-            bytes += utf8_bytes(s.glyph);
+            if (!screen_same_look(s, {s.glyph, pen_.fg, pen_.bg, pen_.attrs})) return false;
+            append_utf8(out, s.glyph);
         }
-        return bytes;
+        return true;
     }
 
-    std::size_t move(int R, int C) {
+    std::string move(int R, int C) {
         const int last = to_.columns() - 1;
-        if (at_.pending && R == at_.row + 1 && C == 0) return 0;  // the wrap goes there
-        if (!at_.pending && R == at_.row && C == at_.column) return 0;
-        std::size_t best = cup(R, C);
+        if (at_.pending && R == at_.row + 1 && C == 0) return {};  // the wrap goes there
+        if (!at_.pending && R == at_.row && C == at_.column) return {};
+        std::string best = cup(R, C);
         const int c = at_.pending ? last : at_.column;
         if (R == at_.row) {
-            best = std::min(best, horizontal(c, C));
-            if (!at_.pending && C > c) best = std::min(best, rewrite(R, c, C));
+            best = shorter(best, horizontal(c, C));
+            std::string again;
+            if (!at_.pending && C > c && rewrite(R, c, C, again)) best = shorter(best, again);
         } else {
             const int down = R - at_.row;
-            const std::size_t vertical = down > 0 ? std::min(counted(down), static_cast<std::size_t>(down))
-                                                  : counted(-down);  // LFs or CUD; CUU
-            best = std::min(best, vertical + horizontal(c, C));
-            best = std::min(best, counted(R + 1) + horizontal(c, C));  // VPA
+            const std::string vertical =
+                down > 0 ? shorter(std::string(static_cast<std::size_t>(down), '\n'), counted(down, 'B'))
+                         : counted(-down, 'A');
+            best = shorter(best, vertical + horizontal(c, C));
+            best = shorter(best, counted(R + 1, 'd') + horizontal(c, C));  // VPA
         }
         at_ = {R, C, false};
         return best;
@@ -165,14 +189,14 @@ std::set<int> used_entries(const screen_model& m) {
     return used;
 }
 
-std::size_t osc4(std::size_t pairs_bytes) { return pairs_bytes == 0 ? 0 : 3 + pairs_bytes + 1; }
+std::string private_mode(int m, bool on) { return "\033[?" + std::to_string(m) + (on ? "h" : "l"); }
 
 }  // namespace
 
-std::size_t minimum_update_bytes(const screen_model& from_screen, const screen_model& to) {
+std::string minimum_update(const screen_model& from_screen, const screen_model& to) {
     screen_model from = from_screen;
     if (from.rows() != to.rows() || from.columns() != to.columns()) from.resize(to.rows(), to.columns());
-    std::size_t bytes = 0;
+    std::string out;
 
     // Private modes; a switch to the other screen clears it.
     bool cleared = false;
@@ -180,61 +204,75 @@ std::size_t minimum_update_bytes(const screen_model& from_screen, const screen_m
     for (const auto& [m, on] : from.modes()) modes.insert(m);
     for (const auto& [m, on] : to.modes()) modes.insert(m);
     for (int m : modes) {
-        if (to.mode(m, default_mode(m)) == from.mode(m, default_mode(m))) continue;
-        bytes += 4 + digits(m);
+        const bool on = to.mode(m, default_mode(m));
+        if (on == from.mode(m, default_mode(m))) continue;
+        out += private_mode(m, on);
         cleared |= m == 1049 || m == 1047 || m == 47;
     }
 
-    // The entries the new cells use whose colour the terminal does not have yet.
-    std::size_t pairs = 0;
+    // The entries the new cells show whose colour the terminal does not have yet.
+    std::string pairs;
     for (int e : used_entries(to)) {
         const auto want = to.palette().find(e);
         if (want == to.palette().end()) continue;
         const auto have = from.palette().find(e);
         if (have != from.palette().end() && have->second == want->second) continue;
-        pairs += 2 + digits(e) + color_spec_bytes;
+        pairs += ";" + std::to_string(e) + ";" + color_spec(want->second);
     }
-    bytes += osc4(pairs);
+    if (!pairs.empty()) out += "\033]4" + pairs + "\a";
 
     const std::vector<screen_cell> blank(to.cells().size());
     const cursor at{from.cursor_row(), from.cursor_column(), from.wrap_pending()};
-    std::size_t cells = painter(to, cleared ? blank : from.cells(), at, from.pen()).paint();
+    std::string cells = painter(to, cleared ? blank : from.cells(), at, from.pen()).paint();
     if (!cleared) {
         screen_cell pen = from.pen();
-        const std::size_t clear = pen_cost(pen, screen_cell{}) + 4;  // ESC [ 2 J in the default colours
-        cells = std::min(cells, clear + painter(to, blank, at, pen).paint());
+        std::string clear = pen_change(pen, screen_cell{}) + "\033[2J";  // in the default colours
+        clear += painter(to, blank, at, pen).paint();
+        cells = shorter(cells, clear);
     }
-    return bytes + cells;
+    return out + cells;
 }
 
-std::size_t minimum_exit_bytes(const screen_model& before, const screen_model& after,
-                               const std::map<int, std::string>& reported) {
-    // A program that defines only what its screen shows has those to give back.
+std::size_t minimum_update_bytes(const screen_model& from, const screen_model& to) {
+    return minimum_update(from, to).size();
+}
+
+std::string minimum_exit_sequences(const screen_model& before, const screen_model& after,
+                                   const std::map<int, std::string>& reported) {
+    // A program that defines only what its screen shows has only those to give back.
     std::set<int> to_restore;
     for (int e : used_entries(before))
         if (e >= 16 && after.entries_set().count(e)) to_restore.insert(e);
     for (int e : after.entries_set())
         if (e < 16) to_restore.insert(e);
-    std::size_t pairs = 0, resets = 0;
+    std::string pairs, resets;
     for (int e : to_restore) {
         const auto known = reported.find(e);
         if (e < 16) {
             const auto left = after.palette().find(e);
             if (left == after.palette().end()) continue;
             screen_model as_reported;
-            if (known != reported.end()) as_reported.feed("\033]4;" + std::to_string(e) + ";" + known->second + "\a");
+            if (known != reported.end())
+                as_reported.feed("\033]4;" + std::to_string(e) + ";" + known->second + "\a");
             const auto had = as_reported.palette().find(e);
             if (had == as_reported.palette().end() || had->second != left->second)
-                pairs += 2 + digits(e) + color_spec_bytes;
+                pairs += ";" + std::to_string(e) + ";" + color_spec(left->second);
         } else if (known != reported.end()) {
-            pairs += 2 + digits(e) + known->second.size();
+            pairs += ";" + std::to_string(e) + ";" + known->second;
         } else {
-            resets += 1 + digits(e);
+            resets += ";" + std::to_string(e);
         }
     }
-    std::size_t bytes = osc4(pairs) + (resets == 0 ? 0 : 5 + resets + 1);  // OSC 104 ; e ... BEL
+    std::string out;
+    if (!pairs.empty()) out += "\033]4" + pairs + "\a";
+    if (!resets.empty()) out += "\033]104" + resets + "\a";
+    if (!(before.pen() == screen_cell{})) out += "\033[m";
     for (const auto& [m, on] : before.modes())
-        if (on != default_mode(m)) bytes += 4 + digits(m);
-    if (!(before.pen() == screen_cell{})) bytes += 3;
-    return bytes + after.text_bytes() - before.text_bytes();
+        if (on != default_mode(m)) out += private_mode(m, default_mode(m));
+    return out;
+}
+
+std::size_t minimum_exit_bytes(const screen_model& before, const screen_model& after,
+                               const std::map<int, std::string>& reported) {
+    return minimum_exit_sequences(before, after, reported).size() + after.text_bytes() - before.text_bytes();
 }

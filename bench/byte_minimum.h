@@ -13,6 +13,7 @@
 // different in order (or all of them after a clear, if cheaper), each reached by the
 // cheapest cursor move and pen change, then the cursor where to has it if shown.
 // Runs of cells are printed one by one: no repeat or erase sequences.
+std::string minimum_update(const screen_model& from, const screen_model& to);
 std::size_t minimum_update_bytes(const screen_model& from, const screen_model& to);
 
 // What leaving must send to put the terminal back as it was before the program ran,
@@ -21,5 +22,8 @@ std::size_t minimum_update_bytes(const screen_model& from, const screen_model& t
 // spelling the terminal reported (or reset where it reported none), the entries 0-15
 // as the program leaves them where they differ from what was reported, the private
 // modes and the pen back to their defaults, and the text printed on the way out.
+// The sequences, without the text:
+std::string minimum_exit_sequences(const screen_model& before, const screen_model& after,
+                                   const std::map<int, std::string>& reported);
 std::size_t minimum_exit_bytes(const screen_model& before, const screen_model& after,
                                const std::map<int, std::string>& reported);

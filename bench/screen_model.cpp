@@ -42,7 +42,9 @@ long parse_color_spec(const std::string& spec) {
 
 }  // namespace
 
-bool screen_fg_shows(const screen_cell& c) { return c.glyph != U' ' || (c.attrs & (screen_underline | screen_reverse)); }
+bool screen_fg_shows(const screen_cell& c) {
+    return c.glyph != U' ' || (c.attrs & (screen_underline | screen_reverse));
+}
 
 bool screen_same_look(const screen_cell& a, const screen_cell& b) {
     return a.glyph == b.glyph && a.bg == b.bg && a.attrs == b.attrs && (!screen_fg_shows(a) || a.fg == b.fg);

@@ -27,9 +27,9 @@
 namespace {
 
 struct settings {
-    int runs = 11;         // the start-up figures
-    int heavy_runs = 3;    // CPU per key and latency, which take seconds a run
-    int keys = 10000;      // lockstep keys
+    int runs = 11;       // the start-up figures
+    int heavy_runs = 3;  // CPU per key and latency, which take seconds a run
+    int keys = 10000;    // lockstep keys
     double link_rate = 960;
     std::set<std::string> sections;
     bool wants(const char* s) const { return sections.empty() || sections.count(s) != 0; }
@@ -53,7 +53,9 @@ std::string format(const char* f, double a, double b = 0) {
     return text;
 }
 
-std::string ratio_text(double r, const char* anchor) { return std::isnan(r) ? "—" : format("%.2f × ", r) + anchor; }
+std::string ratio_text(double r, const char* anchor) {
+    return std::isnan(r) ? "—" : format("%.2f × ", r) + anchor;
+}
 
 void add(row r) {
     std::fprintf(stderr, "  %s: %s (%s)\n", r.figure.c_str(), r.today.c_str(), r.anchor.c_str());
@@ -164,7 +166,8 @@ screen_model settled_screen(const std::vector<std::string>& argv, const bench_pt
 }
 
 // Milliseconds from start until the screen looks like the complete one; NaN if it never does.
-double time_to_screen(const std::vector<std::string>& argv, const bench_pty_options& o, const screen_model& done) {
+double time_to_screen(const std::vector<std::string>& argv, const bench_pty_options& o,
+                      const screen_model& done) {
     screen_model m;
     bench_pty p(argv, o);
     p.on_output = [&](std::string_view b) { m.feed(b); };
@@ -195,7 +198,8 @@ void bench_first_frame(const settings& s) {
 
 void bytes_row(const std::string& figure, std::size_t bytes, std::size_t minimum, const std::string& goal,
                bool met) {
-    add({figure, format("%.0f B", static_cast<double>(bytes)), format("model minimum %.0f B", static_cast<double>(minimum)),
+    add({figure, format("%.0f B", static_cast<double>(bytes)),
+         format("model minimum %.0f B", static_cast<double>(minimum)),
          ratio_text(static_cast<double>(bytes) / static_cast<double>(minimum), "minimum"), goal, met});
 }
 
@@ -207,8 +211,8 @@ void bench_bytes() {
     p.settle(300);
     const std::size_t frame = m.bytes() - m.query_bytes();
     const std::size_t frame_minimum = minimum_update_bytes(screen_model{}, m);
-    bytes_row("bytes of the first frame, dynamic path (queries left out)", frame, frame_minimum, "≤ 1.3 × minimum",
-              static_cast<double>(frame) <= 1.3 * static_cast<double>(frame_minimum));
+    bytes_row("bytes of the first frame, dynamic path (queries left out)", frame, frame_minimum,
+              "≤ 1.3 × minimum", static_cast<double>(frame) <= 1.3 * static_cast<double>(frame_minimum));
     add({"bytes of the queries at start", format("%.0f B", static_cast<double>(m.query_bytes())), "—", "—",
          "none for `/H`, `/S`, a file and `/S`", true});
 
@@ -227,8 +231,8 @@ void bench_bytes() {
     p.send("a");
     p.settle(150);
     const std::size_t typed = m.bytes() - before.bytes();
-    bytes_row("bytes of a character typed at the name prompt", typed, minimum_update_bytes(before, m), "≤ 8 B",
-              typed <= 8);
+    bytes_row("bytes of a character typed at the name prompt", typed, minimum_update_bytes(before, m),
+              "≤ 8 B", typed <= 8);
     p.send("\r");  // saves ./a in the scratch directory
     p.settle(150);
     p.send("x");  // the message goes
@@ -290,7 +294,8 @@ void bench_cpu(const settings& s) {
             p.pump(5000);
             p.settle(300);
             // Letters, and a line break after every 60.
-            const int silent = lockstep(p, s.keys, [](int i) { return i % 61 == 60 ? '\r' : static_cast<char>('a' + i % 26); });
+            const int silent = lockstep(
+                p, s.keys, [](int i) { return i % 61 == 60 ? '\r' : static_cast<char>('a' + i % 26); });
             const bench_exit e = p.kill_and_wait();
             if (silent) std::fprintf(stderr, "  nano: %d keys brought no output\n", silent);
             nano_cpu.push_back(e.cpu_ms * 1000 / s.keys);
@@ -302,7 +307,8 @@ void bench_cpu(const settings& s) {
          format("nano typing: %.1f µs", a), ratio_text(t / a, "nano"), "≤ 1 × nano", t <= a});
     const double r = bench_median(own_rss) / 1024, n = bench_median(nano_rss) / 1024;
     add({"peak RSS (editor, after the lockstep keys)", format("%.2f MB", r), format("nano: %.2f MB", n),
-         ratio_text(r / n, "nano"), format("≤ %.2f MB (today's)", today_peak_rss_mb), r <= today_peak_rss_mb + 0.005});
+         ratio_text(r / n, "nano"), format("≤ %.2f MB (today's)", today_peak_rss_mb),
+         r <= today_peak_rss_mb + 0.005});
 }
 
 // --- latency over a slow link ------------------------------------------------------
@@ -336,7 +342,7 @@ struct latency_run {
     std::vector<double> latencies;  // ms, one per key whose effect arrived
     int missing = 0;                // keys whose effect never arrived
     bool final_right = false;
-    std::size_t frame_bytes = 0;    // one + key's update, at full speed
+    std::size_t frame_bytes = 0;  // one + key's update, at full speed
 };
 
 // Holds + on a slow link and times each key until the swatch shows its effect.
@@ -349,7 +355,8 @@ latency_run hold_plus(bool dynamic, const settings& s) {
     constexpr double interval_ms = 1000.0 / 30;
     latency_run result;
     screen_model m;
-    bench_pty p(tinctor({}), terminal(dynamic ? bench_reply::at_once : bench_reply::never, bench_reply::at_once));
+    bench_pty p(tinctor({}),
+                terminal(dynamic ? bench_reply::at_once : bench_reply::never, bench_reply::at_once));
     std::vector<double> sent(keys, NAN), arrived(keys, NAN);
     std::vector<bool> read_at_some_time(keys + 1, false);
     int sent_count = 0, shown = 0, start = -1;
@@ -441,9 +448,10 @@ void print_table(const settings& s) {
     for (const row& r : table)
         std::printf("| %s | %s | %s | %s | %s | %s |\n", r.figure.c_str(), r.today.c_str(), r.anchor.c_str(),
                     r.ratio.c_str(), r.goal.c_str(), r.met ? "yes" : "**no**");
-    std::printf("\nMedians of %d runs for start-up and first frame, %d for CPU, memory and latency; "
-                "bytes from one run.\n",
-                s.runs, s.heavy_runs);
+    std::printf(
+        "\nMedians of %d runs for start-up and first frame, %d for CPU, memory and latency; "
+        "bytes from one run.\n",
+        s.runs, s.heavy_runs);
 }
 
 }  // namespace
@@ -456,8 +464,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc) {
             s.keys = std::max(1, std::atoi(argv[++i]));
         } else if (argv[i][0] == '-') {
-            std::fprintf(stderr,
-                         "usage: %s [--runs N] [--keys N] [loader] [frame] [bytes] [cpu] [latency]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--keys N] [loader] [frame] [bytes] [cpu] [latency]\n",
+                         argv[0]);
             return 2;
         } else {
             s.sections.insert(argv[i]);
@@ -475,8 +483,8 @@ int main(int argc, char** argv) {
     dir = scratch;
     make_files();
     const std::pair<const char*, std::function<void()>> sections[] = {
-        {"loader", [&] { bench_loader(s); }}, {"frame", [&] { bench_first_frame(s); }},
-        {"bytes", [&] { bench_bytes(); }},    {"cpu", [&] { bench_cpu(s); }},
+        {"loader", [&] { bench_loader(s); }},   {"frame", [&] { bench_first_frame(s); }},
+        {"bytes", [&] { bench_bytes(); }},      {"cpu", [&] { bench_cpu(s); }},
         {"latency", [&] { bench_latency(s); }},
     };
     for (const auto& [name, run] : sections) {
