@@ -171,7 +171,7 @@ std::size_t bench_pty::pump(int timeout_ms) {
         // A slow link is read a bucketful at a time, not byte by byte.
         const bool may_read = rate_ <= 0 || tokens_ >= bucket_size(rate_) - 0.5;
         if (!may_read) wake = std::min(wake, now + (bucket_size(rate_) - tokens_) * 1000.0 / rate_);
-        pollfd p[2] = {{pidfd_, static_cast<short>(exited_ ? 0 : POLLIN), 0},
+        pollfd p[2] = {{exited_ ? -1 : pidfd_, POLLIN, 0},  // a reaped pidfd reports a hangup
                        {master_, static_cast<short>(may_read ? POLLIN : 0), 0}};
         // Once the program has ended, all it wrote is there to read at once.
         const int wait = got > 0 || exited_ ? 0 : static_cast<int>(std::max(0.0, std::ceil(wake - now)));
@@ -193,7 +193,7 @@ std::size_t bench_pty::pump(int timeout_ms) {
                 continue;  // read on while there is more
             }
         }
-        if (got > 0 || now_ms() >= deadline || (exited_ && ready == 0)) return got;
+        if (got > 0 || now_ms() >= deadline || exited_) return got;
     }
 }
 
