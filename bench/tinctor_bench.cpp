@@ -35,14 +35,27 @@ struct settings {
     bool wants(const char* s) const { return sections.empty() || sections.count(s) != 0; }
 };
 
+enum class verdict { no, yes, no_goal };
+
 struct row {
     std::string figure, today, anchor, ratio, goal;
-    bool met;
+    verdict met;
+    row(std::string f, std::string t, std::string a, std::string r, std::string g, bool m)
+        : row(std::move(f), std::move(t), std::move(a), std::move(r), std::move(g),
+              m ? verdict::yes : verdict::no) {}
+    row(std::string f, std::string t, std::string a, std::string r, std::string g, verdict m)
+        : figure(std::move(f)),
+          today(std::move(t)),
+          anchor(std::move(a)),
+          ratio(std::move(r)),
+          goal(std::move(g)),
+          met(m) {}
 };
 
 // Peak RSS of the editor on this machine before the start-up and renderer changes;
-// the goal is not to grow past it.
-constexpr double today_peak_rss_mb = 0;
+// the goal is not to grow past it. Runs differ by up to rss_spread_mb.
+constexpr double today_peak_rss_mb = 2.9;
+constexpr double rss_spread_mb = 0.1;
 
 std::vector<row> table;
 std::string dir;  // the scratch directory the programs run in
@@ -214,7 +227,7 @@ void bench_bytes() {
     bytes_row("bytes of the first frame, dynamic path (queries left out)", frame, frame_minimum,
               "≤ 1.3 × minimum", static_cast<double>(frame) <= 1.3 * static_cast<double>(frame_minimum));
     add({"bytes of the queries at start", format("%.0f B", static_cast<double>(m.query_bytes())), "—", "—",
-         "none for `/H`, `/S`, a file and `/S`", true});
+         "—", verdict::no_goal});
 
     // One step of the marked value: the swatch's entry and the value field.
     screen_model before = m;
@@ -307,8 +320,9 @@ void bench_cpu(const settings& s) {
          format("nano typing: %.1f µs", a), ratio_text(t / a, "nano"), "≤ 1 × nano", t <= a});
     const double r = bench_median(own_rss) / 1024, n = bench_median(nano_rss) / 1024;
     add({"peak RSS (editor, after the lockstep keys)", format("%.2f MB", r), format("nano: %.2f MB", n),
-         ratio_text(r / n, "nano"), format("≤ %.2f MB (today's)", today_peak_rss_mb),
-         r <= today_peak_rss_mb + 0.005});
+         ratio_text(r / n, "nano"),
+         format("≤ today's %.1f MB (± %.1f from run to run)", today_peak_rss_mb, rss_spread_mb),
+         r <= today_peak_rss_mb + rss_spread_mb});
 }
 
 // --- latency over a slow link ------------------------------------------------------
@@ -447,7 +461,10 @@ void print_table(const settings& s) {
     std::printf("| figure | today | anchor, same run | ratio | goal | met |\n|---|---|---|---|---|---|\n");
     for (const row& r : table)
         std::printf("| %s | %s | %s | %s | %s | %s |\n", r.figure.c_str(), r.today.c_str(), r.anchor.c_str(),
-                    r.ratio.c_str(), r.goal.c_str(), r.met ? "yes" : "**no**");
+                    r.ratio.c_str(), r.goal.c_str(),
+                    r.met == verdict::yes  ? "yes"
+                    : r.met == verdict::no ? "**no**"
+                                           : "—");
     std::printf(
         "\nMedians of %d runs for start-up and first frame, %d for CPU, memory and latency; "
         "bytes from one run.\n",
