@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "fake_terminal.h"
@@ -81,6 +82,14 @@ bench_pty::~bench_pty() {
     ::close(pidfd_);
     ::close(slave_);
     ::close(master_);
+}
+
+long bench_pty::peak_rss_kb() const {
+    if (exited_) return 0;
+    std::ifstream status("/proc/" + std::to_string(child_) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
 }
 
 std::size_t bench_pty::unread_input() const {

@@ -25,7 +25,7 @@ struct bench_exit {
     int status = -1;      // exit code, or 128 + the signal
     double wall_ms = 0;   // from just before the fork to the exit
     double cpu_ms = 0;    // user + system, from wait4
-    long max_rss_kb = 0;  // ru_maxrss
+    long max_rss_kb = 0;  // ru_maxrss, which counts the forked benchmark before the exec too
 };
 
 class bench_pty {
@@ -53,6 +53,9 @@ public:
     bench_exit kill_and_wait();
 
     bool running() const { return !exited_; }
+    // The program's peak resident memory so far (VmHWM), in KB; 0 once it has ended.
+    // Unlike ru_maxrss this leaves out the copy of the benchmark the fork made.
+    long peak_rss_kb() const;
     // Bytes sent to the program that it has not read yet.
     std::size_t unread_input() const;
     const std::string& output() const { return output_; }

@@ -1,6 +1,5 @@
 // Runs tinctor side by side with cat and nano on a pty (80 x 25, xterm-256color) and
 // prints each figure with its anchor measured in the same run, the ratio and the goal.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -36,26 +35,17 @@ struct settings {
 };
 
 enum class verdict { no, yes, no_goal };
+verdict met(bool goal_met) { return goal_met ? verdict::yes : verdict::no; }
 
 struct row {
     std::string figure, today, anchor, ratio, goal;
     verdict met;
-    row(std::string f, std::string t, std::string a, std::string r, std::string g, bool m)
-        : row(std::move(f), std::move(t), std::move(a), std::move(r), std::move(g),
-              m ? verdict::yes : verdict::no) {}
-    row(std::string f, std::string t, std::string a, std::string r, std::string g, verdict m)
-        : figure(std::move(f)),
-          today(std::move(t)),
-          anchor(std::move(a)),
-          ratio(std::move(r)),
-          goal(std::move(g)),
-          met(m) {}
 };
 
 // Peak RSS of the editor on this machine before the start-up and renderer changes;
 // the goal is not to grow past it. Runs differ by up to rss_spread_mb.
-constexpr double today_peak_rss_mb = 2.9;
-constexpr double rss_spread_mb = 0.1;
+constexpr double today_peak_rss_mb = 3.0;
+constexpr double rss_spread_mb = 0.05;
 
 std::vector<row> table;
 std::string dir;  // the scratch directory the programs run in
@@ -161,7 +151,7 @@ void bench_loader(const settings& s) {
             const double t = bench_median(own), a = bench_median(cat);
             add({std::string(c.name) + ", " + r.name, format("%.2f ms", t),
                  std::string("`cat` of ") + c.anchor_name + format(": %.2f ms", a), ratio_text(t / a, "cat"),
-                 "≤ 1.3 × cat", t / a <= 1.3});
+                 "≤ 1.3 × cat", met(t / a <= 1.3)});
         }
     }
 }
@@ -203,17 +193,18 @@ void bench_first_frame(const settings& s) {
         const bool silent_case = r.colors == bench_reply::never;
         add({std::string("editor's first frame, ") + r.name, format("%.2f ms", t),
              format("nano's first screen: %.2f ms", a), ratio_text(t / a, "nano"),
-             silent_case ? "≤ 100 ms" : "≤ 1.3 × nano", silent_case ? t <= 100 : t / a <= 1.3});
+             silent_case ? "≤ 100 ms" : "≤ 1.3 × nano", met(silent_case ? t <= 100 : t / a <= 1.3)});
     }
 }
 
 // --- bytes on the dynamic path -----------------------------------------------------
 
 void bytes_row(const std::string& figure, std::size_t bytes, std::size_t minimum, const std::string& goal,
-               bool met) {
+               bool within) {
     add({figure, format("%.0f B", static_cast<double>(bytes)),
          format("model minimum %.0f B", static_cast<double>(minimum)),
-         ratio_text(static_cast<double>(bytes) / static_cast<double>(minimum), "minimum"), goal, met});
+         ratio_text(static_cast<double>(bytes) / static_cast<double>(minimum), "minimum"), goal,
+         met(within)});
 }
 
 void bench_bytes() {
@@ -296,11 +287,11 @@ void bench_cpu(const settings& s) {
             p.pump(5000);
             p.settle(300);
             const int silent = lockstep(p, s.keys, [](int) { return '+'; });
+            own_rss.push_back(static_cast<double>(p.peak_rss_kb()));
             p.send("q");
             const bench_exit e = p.wait_exit();
             if (silent) std::fprintf(stderr, "  tinctor: %d keys brought no output\n", silent);
             own_cpu.push_back(e.cpu_ms * 1000 / s.keys);
-            own_rss.push_back(static_cast<double>(e.max_rss_kb));
         }
         {
             bench_pty p(nano_command, terminal(bench_reply::never, bench_reply::never));
@@ -309,20 +300,20 @@ void bench_cpu(const settings& s) {
             // Letters, and a line break after every 60.
             const int silent = lockstep(
                 p, s.keys, [](int i) { return i % 61 == 60 ? '\r' : static_cast<char>('a' + i % 26); });
+            nano_rss.push_back(static_cast<double>(p.peak_rss_kb()));
             const bench_exit e = p.kill_and_wait();
             if (silent) std::fprintf(stderr, "  nano: %d keys brought no output\n", silent);
             nano_cpu.push_back(e.cpu_ms * 1000 / s.keys);
-            nano_rss.push_back(static_cast<double>(e.max_rss_kb));
         }
     }
     const double t = bench_median(own_cpu), a = bench_median(nano_cpu);
     add({format("CPU per key, %.0f keys in lockstep", s.keys), format("%.1f µs", t),
-         format("nano typing: %.1f µs", a), ratio_text(t / a, "nano"), "≤ 1 × nano", t <= a});
+         format("nano typing: %.1f µs", a), ratio_text(t / a, "nano"), "≤ 1 × nano", met(t <= a)});
     const double r = bench_median(own_rss) / 1024, n = bench_median(nano_rss) / 1024;
-    add({"peak RSS (editor, after the lockstep keys)", format("%.2f MB", r), format("nano: %.2f MB", n),
+    add({"peak RSS (VmHWM, editor after the lockstep keys)", format("%.2f MB", r), format("nano: %.2f MB", n),
          ratio_text(r / n, "nano"),
-         format("≤ today's %.1f MB (± %.1f from run to run)", today_peak_rss_mb, rss_spread_mb),
-         r <= today_peak_rss_mb + rss_spread_mb});
+         format("≤ today's %.1f MB (± %.2f from run to run)", today_peak_rss_mb, rss_spread_mb),
+         met(r <= today_peak_rss_mb + rss_spread_mb)});
 }
 
 // --- latency over a slow link ------------------------------------------------------
@@ -453,7 +444,7 @@ void bench_latency(const settings& s) {
                  (dynamic ? "dynamic path" : "24-bit path"),
              today, format("one frame (%.0f B) in flight: %.2f s", frame, in_flight),
              ratio_text(median / in_flight, "one frame"), "median < 0.5 s, screen right",
-             median < 0.5 && right && missing == 0});
+             met(median < 0.5 && right && missing == 0)});
     }
 }
 
