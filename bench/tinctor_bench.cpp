@@ -168,13 +168,14 @@ screen_model settled_screen(const std::vector<std::string>& argv, const bench_pt
     return m;
 }
 
-// Milliseconds from start until the screen looks like the complete one; NaN if it never does.
+// Milliseconds from start until the screen looks like the complete one; infinite if
+// it does not within 5 s.
 double time_to_screen(const std::vector<std::string>& argv, const bench_pty_options& o,
                       const screen_model& done) {
     screen_model m;
     bench_pty p(argv, o);
     p.on_output = [&](std::string_view b) { m.feed(b); };
-    if (!p.pump_until([&] { return m.looks_like(done); }, 5000)) return NAN;
+    if (!p.pump_until([&] { return m.looks_like(done); }, 5000)) return INFINITY;
     return p.last_read_ms() - p.started_ms();
 }
 
