@@ -208,6 +208,19 @@ void bytes_row(const std::string& figure, std::size_t bytes, std::size_t minimum
          met(within)});
 }
 
+// The model minimum from one screen to the next, replayed to see that it makes the
+// screen the program showed; a warning if it does not.
+std::size_t checked_minimum(const screen_model& before, const screen_model& after, const char* what) {
+    const std::string bytes = minimum_update(before, after);
+    screen_model replay = before;
+    if (replay.rows() != after.rows() || replay.columns() != after.columns())
+        replay.resize(after.rows(), after.columns());
+    replay.feed(bytes);
+    if (!replay.looks_like(after))
+        std::fprintf(stderr, "  the model minimum of %s misses the screen\n", what);
+    return bytes.size();
+}
+
 void bench_bytes() {
     screen_model m;
     bench_pty p(tinctor({}), terminal(bench_reply::at_once, bench_reply::at_once));
@@ -215,7 +228,7 @@ void bench_bytes() {
     p.pump(5000);
     p.settle(300);
     const std::size_t frame = m.bytes() - m.query_bytes();
-    const std::size_t frame_minimum = minimum_update_bytes(screen_model{}, m);
+    const std::size_t frame_minimum = checked_minimum(screen_model{}, m, "the first frame");
     bytes_row("bytes of the first frame, dynamic path (queries left out)", frame, frame_minimum,
               "≤ 1.3 × minimum", static_cast<double>(frame) <= 1.3 * static_cast<double>(frame_minimum));
     add({"bytes of the queries at start", format("%.0f B", static_cast<double>(m.query_bytes())), "—", "—",
@@ -226,7 +239,7 @@ void bench_bytes() {
     p.send("+");
     p.settle(150);
     const std::size_t plus = m.bytes() - before.bytes();
-    bytes_row("bytes of a + key, dynamic path", plus, minimum_update_bytes(before, m),
+    bytes_row("bytes of a + key, dynamic path", plus, checked_minimum(before, m, "a + key"),
               format("≤ %.0f B", static_cast<double>(budget_plus_dynamic)), plus <= budget_plus_dynamic);
 
     // A character typed at the name prompt of S.
@@ -236,8 +249,8 @@ void bench_bytes() {
     p.send("a");
     p.settle(150);
     const std::size_t typed = m.bytes() - before.bytes();
-    bytes_row("bytes of a character typed at the name prompt", typed, minimum_update_bytes(before, m),
-              "≤ 8 B", typed <= 8);
+    bytes_row("bytes of a character typed at the name prompt", typed,
+              checked_minimum(before, m, "a typed character"), "≤ 8 B", typed <= 8);
     p.send("\r");  // saves ./a in the scratch directory
     p.settle(150);
     p.send("x");  // the message goes
@@ -249,7 +262,7 @@ void bench_bytes() {
     m.resize(30, 100);
     p.settle(300);
     const std::size_t resize = m.bytes() - before.bytes();
-    const std::size_t resize_minimum = minimum_update_bytes(before, m);
+    const std::size_t resize_minimum = checked_minimum(before, m, "the resize");
     bytes_row("bytes of a resize redraw (80 x 25 to 100 x 30)", resize, resize_minimum, "≤ 1.3 × minimum",
               static_cast<double>(resize) <= 1.3 * static_cast<double>(resize_minimum));
 
