@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fake_terminal.h"
+#include "terminal_budgets.h"
 
 namespace {
 
@@ -51,11 +52,11 @@ void run_path(bool dynamic, bool& within) {
     t.type("q");
     t.wait_exit();
     const measure rows[] = {
-        {"full frame", frame, dynamic ? 5564u : 24u * 1024},
-        {"+ key", plus, dynamic ? 64u : 600u},
-        {"right", move, dynamic ? 48u : 0u},
-        {"up", move_up, dynamic ? 48u : 0u},
-        {"step key", step, dynamic ? 48u : 0u},
+        {"full frame", frame, budget_full_frame},
+        {"+ key", plus, dynamic ? budget_plus_dynamic : budget_plus_24_bit},
+        {"right", move, dynamic ? budget_move_dynamic : 0},
+        {"up", move_up, dynamic ? budget_move_dynamic : 0},
+        {"step key", step, dynamic ? budget_step_dynamic : 0},
         {"save prompt", prompt, 0},
         {"message gone", dismiss, 0},
     };

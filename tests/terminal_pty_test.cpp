@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "fake_terminal.h"
+#include "terminal_budgets.h"
 #include "test_files.h"
 
 namespace {
@@ -55,18 +56,18 @@ TEST(TerminalPty, DynamicPaletteTerminal) {
     EXPECT_TRUE(contains(start, "48;5;17m"));          // swatch 1 drawn in entry 17
     EXPECT_TRUE(contains(start, "38;2;243;243;243"));  // labels (register 1) in 24-bit colour
     EXPECT_FALSE(contains(start, "Enter FILENAME"));   // no reply became a key (b would save)
-    // The frame: 16 OSC 4 and the cells with the cheapest moves, about 4,280 bytes at most.
-    EXPECT_LE(start.size() - start.find("\033[?1049h"), 5564u);
+    // The frame: 16 OSC 4 and the cells with the cheapest moves.
+    EXPECT_LE(start.size() - start.find("\033[?1049h"), budget_full_frame);
 
     t.type("+");
     const std::string plus = t.since_mark();
     EXPECT_TRUE(contains(plus, "\033]4;16;rgb:04/00/00\a"));
-    EXPECT_LE(plus.size(), 64u);
+    EXPECT_LE(plus.size(), budget_plus_dynamic);
     EXPECT_FALSE(contains(plus, "48;5;16"));  // the swatch is not sent again
     t.type("\033[C");
-    EXPECT_LE(t.since_mark().size(), 48u);
+    EXPECT_LE(t.since_mark().size(), budget_move_dynamic);
     t.type("i");
-    EXPECT_LE(t.since_mark().size(), 48u);
+    EXPECT_LE(t.since_mark().size(), budget_step_dynamic);
 
     t.type("q");
     EXPECT_EQ(t.wait_exit(), 0);
@@ -94,13 +95,13 @@ TEST(TerminalPty, TwentyFourBitTerminal) {
     const std::string start = t.since_mark();
     EXPECT_EQ(colour_sets(start), 0u);
     EXPECT_TRUE(contains(start, "48;2;0;0;170m"));  // swatch 1
-    EXPECT_LE(start.size(), 24u * 1024);
+    EXPECT_LE(start.size(), budget_full_frame);
     t.type("\033[C");
     t.type("+");
     const std::string plus = t.since_mark();
     EXPECT_EQ(colour_sets(plus), 0u);
     EXPECT_TRUE(contains(plus, "48;2;4;0;170m"));  // swatch 1's cells again in the new colour
-    EXPECT_LE(plus.size(), 600u);
+    EXPECT_LE(plus.size(), budget_plus_24_bit);
     t.type("e");
     EXPECT_EQ(t.wait_exit(), 0);
     const std::string end = t.since_mark();

@@ -1,0 +1,152 @@
+// The benchmarks' screen model and model minimums: what the sequences do to the cells,
+// which bytes are queries, and that each minimum, replayed, makes the screen it aims at.
+#include <gtest/gtest.h>
+
+#include "byte_minimum.h"
+#include "screen_model.h"
+
+namespace {
+
+screen_model fed(const std::string& bytes, int rows = 25, int columns = 80) {
+    screen_model m(rows, columns);
+    m.feed(bytes);
+    return m;
+}
+
+const std::string start = "\033[?1049h\033[?25l";  // as a full-screen program begins
+
+}  // namespace
+
+TEST(ScreenModel, SequencesLandOnTheirCells) {
+    const screen_model m =
+        fed("\033]4;17;rgb:00/00/"
+            "aa\a\033[3;5H\033[38;5;17;48;2;1;2;3m\xe2\x96\x80x\033[0;7mr\033[2;1H\033[41m\033[K");
+    EXPECT_EQ(m.at(2, 4).glyph, U'\u2580');
+    EXPECT_EQ(m.at(2, 4).fg, screen_indexed | 17);
+    EXPECT_EQ(m.resolve(m.at(2, 4).fg), screen_direct | 0x0000AA);
+    EXPECT_EQ(m.at(2, 4).bg, screen_direct | 0x010203);
+    EXPECT_EQ(m.at(2, 5).glyph, U'x');
+    EXPECT_EQ(m.at(2, 6).attrs, screen_reverse);
+    EXPECT_EQ(m.at(2, 6).bg, screen_default_color);
+    // EL erases in the pen's background, as xterm does.
+    EXPECT_EQ(m.at(1, 79).bg, screen_indexed | 1);
+    EXPECT_EQ(m.at(0, 0).bg, screen_default_color);
+    EXPECT_EQ(m.cursor_row(), 1);
+    EXPECT_EQ(m.cursor_column(), 0);
+}
+
+TEST(ScreenModel, WrapsOnlyWhenTheNextCharacterComes) {
+    screen_model m = fed("\033[1;79Hab");
+    EXPECT_EQ(m.cursor_row(), 0);
+    EXPECT_TRUE(m.wrap_pending());
+    m.feed("c");
+    EXPECT_EQ(m.at(1, 0).glyph, U'c');
+    m.feed("\033[25;80Hz\r\n");  // a line feed on the last row scrolls
+    EXPECT_EQ(m.at(0, 0).glyph, U'c');
+    EXPECT_EQ(m.at(23, 79).glyph, U'z');
+}
+
+TEST(ScreenModel, SplitAnywhereReadsTheSame) {
+    const std::string bytes =
+        start + "\033]4;16;rgb:01/02/03;17;?\033\\\033[5;7H\033[48;5;16m\xe2\x96\x80 \033[c";
+    const screen_model whole = fed(bytes);
+    screen_model bytewise;
+    for (char c : bytes) bytewise.feed(std::string(1, c));
+    EXPECT_TRUE(bytewise.looks_like(whole));
+    EXPECT_EQ(bytewise.palette(), whole.palette());
+    EXPECT_EQ(bytewise.query_bytes(), whole.query_bytes());
+    EXPECT_EQ(bytewise.cursor_column(), whole.cursor_column());
+}
+
+TEST(ScreenModel, CountsQueriesApartFromSets) {
+    const std::string queries = "\033]4;1;?\a\033]4;2;?;3;?\033\\\033[c";
+    screen_model m = fed(queries);
+    EXPECT_EQ(m.query_bytes(), queries.size());
+    EXPECT_TRUE(m.palette().empty());
+    m.feed("\033]4;16;rgb:ffff/0000/8080\a\033]4;17;#102030\a");
+    EXPECT_EQ(m.query_bytes(), queries.size());
+    EXPECT_EQ(m.palette().at(16), 0xFF0080u);
+    EXPECT_EQ(m.palette().at(17), 0x102030u);
+    m.feed("\033]104;16\a");
+    EXPECT_EQ(m.palette().count(16), 0u);
+    EXPECT_EQ(m.entries_set().count(16), 1u);  // it was set once
+}
+
+TEST(ScreenModel, TextBytesLeaveOutSequences) {
+    const screen_model m = fed("\033[?1049lThanks\r\n\033[1mX\xc3\xa9");
+    EXPECT_EQ(m.text_bytes(), 6u + 2u + 1u + 2u);
+}
+
+// Each minimum, fed to a copy of the screen it starts from, makes the screen it aims at.
+TEST(ByteMinimum, ReplayedItMakesTheScreen) {
+    const struct {
+        const char* what;
+        std::string before, after;
+        int exact;  // the minimum's size; -1: only the replay and an upper bound are checked
+    } cases[] = {
+        {"nothing changes", start + "\033[2;2Hab", "", 0},
+        {"a frame on the other screen", "",
+         start + "\033]4;16;rgb:00/00/aa;17;rgb:00/aa/00;99;rgb:11/11/11\a\033[2J\033[3;5H\033[48;5;16m    "
+                 "\033[38;2;243;243;243mAB\033[4;5H\033[48;5;17m\xe2\x96\x80\xe2\x96\x80\033[25;1HZ",
+         -1},
+        {"an entry the screen shows changes colour", start + "\033]4;16;rgb:00/00/00\a\033[48;5;16m  ",
+         "\033]4;16;rgb:04/00/00\a", 20},  // one OSC 4 pair, no cell
+        {"an entry no cell shows changes colour", start + "\033]4;16;rgb:00/00/00\a\033[48;5;17m  ",
+         "\033]4;16;rgb:04/00/00\a", 0},  // nothing to send
+        {"two whole rows wrap from one to the next", start, std::string(160, 'x'), 160},
+        {"a typed character and the cursor after it", start + "\033[23;35H\033[?25h", "a\033[23;37H", 2},
+        {"a gap in other colours is stepped over, not printed again", start + "\033[41mA\033[42mB\033[41mC",
+         "\033[1;1HX\033[1;3HY", 6},  // CR X CUF Y
+        {"a cell far away", start + "\033[1;1H", "\033[20;70Hq\033[1;1H", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const screen_model from = fed(c.before);
+        screen_model to = from;
+        to.feed(c.after);
+        const std::string bytes = minimum_update(from, to);
+        screen_model replay = from;
+        replay.feed(bytes);
+        EXPECT_TRUE(replay.looks_like(to));
+        if (to.cursor_visible()) {
+            EXPECT_EQ(replay.cursor_row(), to.cursor_row());
+            EXPECT_EQ(replay.cursor_column(), to.cursor_column());
+        }
+        EXPECT_LE(bytes.size(), c.after.size());
+        if (c.exact >= 0) {
+            EXPECT_EQ(bytes.size(), static_cast<std::size_t>(c.exact)) << bytes;
+        }
+    }
+}
+
+TEST(ByteMinimum, AResizeRedrawsTheViewWhereItMoved) {
+    const std::string view = start + "\033[48;2;0;0;0m\033[2J\033[1;1HTINCTOR\033[10;10H\033[48;5;16m  ";
+    const screen_model from = fed(view);
+    screen_model to = from;
+    to.resize(30, 100);
+    to.feed("\033[m\033[2J\033[48;2;0;0;0m\033[3;11HTINCTOR\033[12;20H\033[48;5;16m  ");
+    screen_model replay = from;
+    replay.resize(30, 100);
+    replay.feed(minimum_update(from, to));
+    EXPECT_TRUE(replay.looks_like(to));
+}
+
+TEST(ByteMinimum, LeavingGivesBackOnlyWhatTheScreenShowed) {
+    const std::map<int, std::string> reported = {{16, "rgb:1010/2020/3030"}, {1, "rgb:0000/0000/0000"}};
+    const screen_model before = fed(start + "\033]4;16;rgb:00/00/aa;17;rgb:00/aa/00;18;rgb:aa/00/00\a" +
+                                    "\033[48;5;16m \033[48;5;18m \033[1m");
+    screen_model after = before;
+    after.feed("\033]4;1;rgb:aa/00/00\a\033[?1049l\033[?25h\033[mBye\r\n");
+    const std::string exit = minimum_exit_sequences(before, after, reported);
+    screen_model replay = before;
+    replay.feed(exit);
+    EXPECT_FALSE(replay.mode(1049, false));
+    EXPECT_TRUE(replay.cursor_visible());
+    EXPECT_EQ(replay.pen(), screen_cell{});
+    EXPECT_EQ(replay.palette().at(16), 0x102030u);  // as the terminal reported it
+    EXPECT_EQ(replay.palette().count(18), 0u);      // reported nothing: reset
+    EXPECT_EQ(replay.palette().at(17), 0x00AA00u);  // shown by no cell: a minimal program never set it
+    EXPECT_EQ(replay.palette().at(1), 0xAA0000u);   // left as the program leaves it
+    EXPECT_NE(exit.find(";16;rgb:1010/2020/3030"), std::string::npos);
+    EXPECT_EQ(minimum_exit_bytes(before, after, reported), exit.size() + 5);  // and "Bye\r\n"
+}
