@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "color/hex_digit.h"
 #include "interchange/format_codecs.h"
 #include "interchange/text_input.h"
 #include "palette_files/palette_forms.h"
@@ -126,10 +127,7 @@ palette read_msc(const byte_string& bytes, reading_notes& notes) {
             fail_at_line(line, "COLOR_" + std::to_string(i) + " is not a hexadecimal packed colour");
         unsigned long packed = 0;
         for (const char ch : v.substr(2)) {
-            const int d = ch >= '0' && ch <= '9'   ? ch - '0'
-                          : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                          : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                                   : -1;
+            const int d = hex_digit_value(ch);
             if (d < 0)
                 fail_at_line(line, "COLOR_" + std::to_string(i) + " is not a hexadecimal packed colour");
             packed = 16 * packed + static_cast<unsigned long>(d);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "color/color_levels.h"
+#include "color/hex_digit.h"
 #include "interchange/format_codecs.h"
 #include "interchange/text_input.h"
 
@@ -71,10 +72,7 @@ bool parse_x_color(std::string_view text, int rgb[3]) {
         if (digits.empty() || digits.size() > 4) return false;
         unsigned v = 0;
         for (const char c : digits) {
-            const int d = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
+            const int d = hex_digit_value(c);
             if (d < 0) return false;
             v = 16 * v + static_cast<unsigned>(d);
         }

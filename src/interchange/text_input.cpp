@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "color/hex_digit.h"
+
 std::vector<text_line> split_lines(std::string_view text) {
     std::vector<text_line> lines;
     long number = 1;
@@ -53,16 +55,7 @@ bool parse_decimal(std::string_view text, int& value) {
     return true;
 }
 
-namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool parse_hex_color(std::string_view text, int rgb[3]) {
     text = trim(text);
@@ -74,7 +67,7 @@ bool parse_hex_color(std::string_view text, int rgb[3]) {
         text.remove_prefix(2);
     if (text.size() != 6) return false;
     for (int k = 0; k < 3; ++k) {
-        const int high = hex_digit(text[2 * k]), low = hex_digit(text[2 * k + 1]);
+        const int high = hex_digit_value(text[2 * k]), low = hex_digit_value(text[2 * k + 1]);
         if (high < 0 || low < 0) return false;
         rgb[k] = 16 * high + low;
     }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "color/hex_digit.h"
 #include "platform/pc_scan_codes.h"
 
 namespace {
@@ -31,12 +32,6 @@ constexpr std::array<named_key, 26> named_keys = {{
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The codes of one <name>, or a message saying why it is not a key.
 std::string parse_name(std::string_view name, std::vector<int>& codes) {
     std::string folded;
@@ -54,9 +49,9 @@ std::string parse_name(std::string_view name, std::vector<int>& codes) {
     }
     if (folded.compare(0, 2, "0x") == 0) {
         // Exactly two hex digits: a key code is one byte, 0 to 255.
-        if (folded.size() != 4 || hex_digit(folded[2]) < 0 || hex_digit(folded[3]) < 0)
+        if (folded.size() != 4 || hex_digit_value(folded[2]) < 0 || hex_digit_value(folded[3]) < 0)
             return "bad key code <" + std::string(name) + ">: write 0x and two hex digits, as <0x1b>";
-        codes.push_back(hex_digit(folded[2]) * 16 + hex_digit(folded[3]));
+        codes.push_back(hex_digit_value(folded[2]) * 16 + hex_digit_value(folded[3]));
         return {};
     }
     return "unknown key <" + std::string(name) + ">";

@@ -3,6 +3,7 @@
 #include "platform/terminal/term_input.h"
 
 #include "color/color_levels.h"
+#include "color/hex_digit.h"
 #include "platform/pc_scan_codes.h"
 
 namespace {
@@ -94,18 +95,11 @@ int key_number(std::string_view params) {
     return n;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // One channel of "rgb:" in 1 to 4 hex digits, scaled to six bits.
 bool parse_channel(std::string_view& text, std::uint8_t& out) {
     int value = 0, digits = 0;
-    while (!text.empty() && hex_digit(text.front()) >= 0 && digits < 5) {
-        value = value * 16 + hex_digit(text.front());
+    while (!text.empty() && hex_digit_value(text.front()) >= 0 && digits < 5) {
+        value = value * 16 + hex_digit_value(text.front());
         text.remove_prefix(1);
         ++digits;
     }

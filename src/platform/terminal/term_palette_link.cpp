@@ -2,6 +2,7 @@
 #include "platform/terminal/term_palette_link.h"
 
 #include "color/ansi_order.h"
+#include "color/hex_digit.h"
 #include "platform/terminal/term_palette.h"
 
 void term_palette_link::learn_ansi(int ansi, vga_rgb color) {
@@ -46,17 +47,10 @@ void term_palette_link::append_through(std::string& out, const std::string& sequ
 
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // One channel of 1 to 4 hex digits as two, when that is exact.
 bool two_digits(const std::string& channel, std::string& out) {
     for (char c : channel)
-        if (hex_value(c) < 0) return false;
+        if (hex_digit_value(c) < 0) return false;
     if (channel.size() == 2) {
         out += channel;
         return true;
