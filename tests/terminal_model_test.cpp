@@ -631,3 +631,21 @@ TEST(SlowTerminal, SuspendWhileAFrameIsBlocked) {
 }
 
 }  // namespace
+
+// Keys typed while the terminal takes nothing: the program keeps at most a frame or
+// two on its way, and shows the latest state once the terminal reads again, instead
+// of every state in between.
+TEST(SlowTerminal, KeysWhileTheTerminalIsBusyGiveNoBacklog) {
+    fake_terminal t({}, on_model("konsole"));  // the 24-bit path: each + key repaints a swatch
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.hold_output(true);
+    for (int i = 0; i < 24; ++i) t.type("+");
+    t.since_mark();
+    t.hold_output(false);
+    t.settle(300, 1000);
+    // 24 frames of about 115 bytes each would be 2.8 KB.
+    EXPECT_LT(t.since_mark().size(), 1200u);
+    const std::vector<std::string> words = t.model().row_words(5);
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(words[1], "18<");  // red of entry 0: 24 steps of 1
+}

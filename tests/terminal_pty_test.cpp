@@ -221,9 +221,11 @@ TEST(TerminalPty, TheCursorShowsOnlyWhileANameIsTyped) {
     t.since_mark();
     t.type("a");
     // Each character typed costs only its cell and, where it must, a move.
-    EXPECT_LE(t.since_mark().size(), 8u);
+    const std::string typed = t.since_mark();
+    EXPECT_LE(typed.size(), 8u) << testing::PrintToString(typed);
     t.type("b");
-    EXPECT_LE(t.since_mark().size(), 8u);
+    const std::string more = t.since_mark();
+    EXPECT_LE(more.size(), 8u) << testing::PrintToString(more);
     EXPECT_EQ(t.model().cursor_column(), 38);  // after the echoed name
     t.type("\x7f\x7f\r");
     EXPECT_FALSE(t.model().cursor_visible());

@@ -3,7 +3,6 @@
 #include "platform/terminal/term_frontend.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,11 +31,7 @@ constexpr long all_answers_wait_ms = 1000;
 constexpr long late_answer_wait_ms = 1000;
 constexpr int finish_wait_ms = 3000;
 
-long now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
+long now_ms() { return term_now_ms(); }
 
 struct term_frontend {
     term_session tty;
@@ -78,6 +73,8 @@ void take_events(term_frontend& f, const std::vector<term_event>& events) {
     for (const auto& e : events) {
         if (e.kind == term_event::key) {
             for (int i = 0; i < e.count; ++i) f.keys.push_back(e.codes[i]);
+        } else if (e.kind == term_event::device_attributes && !f.query.waiting()) {
+            f.presenter.paced();  // the answer to the query that follows the frames
         } else {
             f.query.take(e);
         }
@@ -128,6 +125,8 @@ int expire_query(term_frontend& f) {
 
 // One wait on the terminal's input, the signal flags and the output.
 wait_result wait_once(term_frontend& f, int timeout_ms) {
+    // A terminal that answered the device-attributes query paces the frames.
+    f.presenter.enable_pacing(f.query.attributes_seen() && !f.query.waiting());
     f.presenter.pump();
     const int query_wait = expire_query(f);
     if (query_wait >= 0 && (timeout_ms < 0 || query_wait < timeout_ms)) timeout_ms = query_wait;
@@ -165,6 +164,7 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
 }
 
 [[noreturn]] void end_by_signal(term_frontend& f, int sig);
+void swallow_pace_answer(term_frontend& f);
 
 // Acts on the flags the signal handlers raised.
 void handle_signals(term_frontend& f) {
@@ -172,6 +172,7 @@ void handle_signals(term_frontend& f) {
     if (s.end != 0) end_by_signal(f, s.end);
     if (s.suspend) {
         f.presenter.finish(finish_wait_ms);  // never stop inside a sequence
+        swallow_pace_answer(f);
         f.tty.restore();
         f.presenter.suspended();
         term_session::stop_here();
@@ -210,10 +211,21 @@ void swallow_late_answers(term_frontend& f) {
     }
 }
 
+// The answer to the last pacing query, read before the terminal is given back.
+void swallow_pace_answer(term_frontend& f) {
+    const long limit = now_ms() + late_answer_wait_ms;
+    while (f.presenter.pace_due() && !f.input_ended && now_ms() < limit) {
+        const wait_result r = wait_once(f, static_cast<int>(limit - now_ms()));
+        if (r == wait_result::signal) term_session::take_signals();  // on the way out already
+        if (r == wait_result::ended) f.input_ended = true;
+    }
+}
+
 void leave_terminal(term_frontend& f) {
     f.presenter.finish(finish_wait_ms);
     if (!f.tty.raw()) return;
     swallow_late_answers(f);
+    swallow_pace_answer(f);
     if (f.presenter.line_open() && !f.presenter.in_graphics()) {
         f.presenter.send("\r\n");  // leave the shell a fresh line
         f.presenter.finish(finish_wait_ms);

@@ -4,12 +4,19 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
 
 // How soon to look again whether the terminal has taken the last frame.
 constexpr int drain_check_ms = 4;
+// How long a frame waits for the answer that says the last one has left.
+constexpr long pace_limit_ms = 1000;
+constexpr const char* pace_query = "\033[c";
+// A query goes after every so many bytes, not after each small frame: a key typed at
+// the name prompt costs a few bytes, and at most about this much is on its way unseen.
+constexpr std::size_t pace_every_bytes = 128;
 
 }  // namespace
 
@@ -65,8 +72,9 @@ void term_presenter::present(const vga_device& device, const vga_damage& damage,
 }
 
 int term_presenter::wait_ms() const {
-    if (dirty_ && !wants_writable()) return drain_check_ms;  // waiting for the queue to empty
-    return -1;
+    if (!dirty_ || wants_writable()) return -1;
+    if (pace_due_) return static_cast<int>(std::max(1L, paced_at_ + pace_limit_ms - term_now_ms()));
+    return drain_check_ms;  // waiting for the queue to empty
 }
 
 void term_presenter::pump() {
@@ -86,9 +94,17 @@ void term_presenter::pump() {
         // The last frame has left when the terminal has read it all: only then is the
         // next one made, from everything that changed meanwhile.
         if (!dirty_ || tty_.unsent_bytes() > 0) return;
+        if (pace_due_ && term_now_ms() < paced_at_ + pace_limit_ms) return;
         tty_.set_in_flight({});
         in_flight_ = build_frame();
         written_ = 0;
+        unpaced_bytes_ += in_flight_.size();
+        if (pacing_ && in_graphics_ && unpaced_bytes_ >= pace_every_bytes) {
+            in_flight_ += pace_query;
+            unpaced_bytes_ = 0;
+            pace_due_ = true;
+            paced_at_ = term_now_ms();
+        }
         update_restore_bytes();
         tty_.set_in_flight(in_flight_);
         if (in_flight_.empty()) return;

@@ -28,6 +28,13 @@ public:
     void enable_xterm_meta();
     // Bytes that go out ahead of the next frame (queries).
     void send(std::string_view bytes);
+    // Pacing, for a terminal known to answer the device-attributes query: it answers
+    // only once it has read all that came before, so that query after each frame
+    // tells when the frame has left, however slow the link. The next frame waits for
+    // the answer (or a second at most).
+    void enable_pacing(bool on) { pacing_ = on; }
+    void paced() { pace_due_ = false; }
+    bool pace_due() const { return pace_due_; }
 
     // Takes what changed since the last present.
     void present(const vga_device& device, const vga_damage& damage, std::string_view text);
@@ -79,5 +86,9 @@ private:
     bool cursor_shown_ = true;
     bool line_open_ = false;
     bool meta_ = false;
-    std::string restore_key_;  // what the restore bytes were built for
+    bool pacing_ = false;
+    bool pace_due_ = false;  // a frame's query has not been answered
+    long paced_at_ = 0;
+    std::size_t unpaced_bytes_ = 0;  // sent since the last pacing query
+    std::string restore_key_;        // what the restore bytes were built for
 };

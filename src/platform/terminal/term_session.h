@@ -6,6 +6,9 @@
 #include <string_view>
 #include <utility>
 
+// The monotonic clock in milliseconds, for every wait on the terminal.
+long term_now_ms();
+
 enum class term_kind { xterm, linux_console, konsole, gnu_screen, tmux, other };
 
 // What a signal asked of the loop; taken (and cleared) by term_session::take_signals.
