@@ -5,6 +5,7 @@ import argparse
 import datetime
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -338,6 +339,10 @@ def table(rows):
     return "\n".join(lines)
 
 
+def _too_long(*_):
+    raise TimeoutError("the terminal took over 300 s")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--tinctor", required=True)
@@ -357,12 +362,15 @@ def main():
         work = work_dir("tinctor-matrix-host-")
         host = hosts.host_for(name, work, 110 + i)
         started = time.time()
+        signal.signal(signal.SIGALRM, _too_long)
+        signal.alarm(300)  # one terminal's three runs, start to end
         try:
             rows.append(judge_terminal(name, host, a.tinctor, a.fault, shots, a.docs))
         except Exception as e:
             rows.append({"terminal": name, "version": hosts.version(name),
                          "notes": [f"{type(e).__name__}: {e}"]})
         finally:
+            signal.alarm(0)
             host.close()
             shutil.rmtree(work, ignore_errors=True)
         r = rows[-1]
@@ -384,6 +392,16 @@ def main():
     for r in rows:
         for n in r.get("notes", []):
             md.append(f"- {r['terminal']}: {n}")
+    if a.themes:
+        import themes
+        tool = a.palette_tool
+        beside = os.path.join(os.path.dirname(a.tinctor), "tinctor-palette")
+        if not tool and os.access(beside, os.X_OK):
+            tool = beside
+        theme_text = themes.check(tool and os.path.abspath(tool), shots)
+        print()
+        print(theme_text)
+        md += ["", "## Themes", "", theme_text]
     if not a.fault:
         with open(os.path.join(a.docs, "matrix.md"), "w") as f:
             f.write("\n".join(md) + "\n")
