@@ -72,8 +72,7 @@ TERMINALS = {
         "argv": lambda a: ["dbus-launch", "--exit-with-session", "xfce4-terminal",
                            "--disable-server", "--geometry", "80x25", "--title", TITLE,
                            "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x"] + a,
-        "version": ["dpkg-query", "-W", "-f=${Version} (VTE ${binary:Package})",
-                    "xfce4-terminal"],
+        "version": ["dpkg-query", "-W", "-f=${Version}", "xfce4-terminal"],
     },
     "konsole": {
         "argv": lambda a: ["dbus-launch", "--exit-with-session", "konsole", "--nofork",
@@ -149,9 +148,16 @@ def _quote(s):
 
 
 def version(name):
+    """The terminal's version number (and VTE's, for the VTE terminal)."""
+    import re
     out = _run(TERMINALS[name]["version"])
-    text = (out.stdout or out.stderr).strip().splitlines()
-    return text[0] if text else "?"
+    text = (out.stdout or out.stderr).strip()
+    m = re.search(r"\d+(\.\d+)+[a-z]?|\((\d+)\)", text.splitlines()[0] if text else "")
+    v = (m.group(0).strip("()") if m else text[:30]) or "?"
+    if name == "xfce4-terminal":
+        vte = _run(["dpkg-query", "-W", "-f=${Version}", "libvte-2.91-0"]).stdout
+        v += f" (VTE {vte.split('-')[0]})" if vte else ""
+    return v
 
 
 def ensure_sway_user():

@@ -108,7 +108,7 @@ def ink_runs(image, cells=80):
 def value_tokens(text):
     """The values of a value row as OCR read them: markers and the label dropped."""
     words = text.replace(">", " ").replace("<", " ").split()
-    if words and words[0][:1].upper() in ("R", "G", "B") and words[0].endswith(":"):
+    if words and words[0][:1].upper() in ("R", "G", "B") and ":" in words[0]:
         words = words[1:]
     return [w.lower().replace("o", "0") for w in words]
 
@@ -301,7 +301,9 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
         if exit_name in ("Q", "E"):
             want = ansi_expected(STANDARD if exit_name == "Q" else edited())
             bad = [s for s in range(16) if not close(a[s], want[s], 4)]
-            if not can16:
+            if not can16 and bad:
+                # a plain OSC 4 shows nothing here; the program may still reach the
+                # colours another way (a multiplexer's passthrough), which counts as ok
                 cell = "n/a (no OSC 4)"
                 same = all(close(a[s], b[s], 4) for s in range(16))
                 cell += "" if same else " changed!"
@@ -353,7 +355,7 @@ def main():
     ap.add_argument("--palette-tool")
     ap.add_argument("--themes", action="store_true", help="run the theme check too")
     a = ap.parse_args()
-    names = a.only or list(hosts.TERMINALS)
+    names = a.only or hosts.main_terminals()
     os.makedirs(a.docs, exist_ok=True)
     shots = a.shots or work_dir("tinctor-matrix-shots-")
     os.makedirs(shots, exist_ok=True)
