@@ -34,7 +34,7 @@ def half_block_seams(img, grid, rows, cols, upper, lower):
         if 0.4 < fy < 0.6:
             continue  # the edge between the halves may fall either way
         want = upper if fy < 0.5 else lower
-        misses = [x for x in range(x0 + 1, x1 - 1) if not close(px[x, y], want, 40)]
+        misses = [x for x in range(x0 + 1, x1 - 1) if not close(px[x, y], want, 2)]
         if len(misses) > (x1 - x0) * 0.5:
             bad_rows.add(y)
         elif misses:
@@ -176,6 +176,23 @@ def summary(results):
 
 
 def main():
+    if sys.argv[1:2] == ["--again"]:  # findings.py --again OUT: analyse the shots again
+        out_dir = sys.argv[2]
+        old = json.load(open(os.path.join(out_dir, "findings.json")))
+        results = []
+        for f in old:
+            label = f["terminal"].replace(" ", "_")
+            shots = {st[len(label) + 1:-4]: os.path.join(out_dir, st)
+                     for st in os.listdir(out_dir) if st.startswith(label + "-")
+                     and st.endswith(".png") and "@" not in st[len(label):]}
+            reply = json.load(open(os.path.join(out_dir, f"{label}-probe.json")))
+            results.append(analyse(f["terminal"].partition("@")[0], shots, reply))
+            results[-1]["terminal"] = f["terminal"]
+        with open(os.path.join(out_dir, "findings.json"), "w") as f:
+            json.dump(results, f, indent=1)
+        with open(os.path.join(out_dir, "findings-tables.md"), "w") as f:
+            f.write(summary(results))
+        return
     if sys.argv[1:2] == ["--tables"]:  # findings.py --tables JSON: the tables again
         sys.stdout.write(summary(json.load(open(sys.argv[2]))))
         return
