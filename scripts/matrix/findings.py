@@ -130,7 +130,8 @@ def summary(results):
     """The measured facts as markdown tables, one row per terminal."""
     yes = lambda b: "yes" if b else "no"
     rows = ["| terminal | TERM | pairs of one OSC 4 applied (of 2/7/8/16/64/128/240) | "
-            "OSC 4 length | rgb:hh / #rrggbb / rgb:hhhh | OSC 104 all (set entries back) / one / two |",
+            "OSC 4 length | rgb:hh / #rrggbb / rgb:hhhh | "
+            "OSC 104 all (set entries back) / one / two |",
             "|---|---|---|---|---|---|"]
     for f in results:
         if "error" in f:

@@ -7,7 +7,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_io import LENGTHS, MARKS, PAIR_TESTS, spec, at, ask, calibration, entry_blocks, hand_shake, out  # noqa: E402
+from screen_io import (LENGTHS, MARKS, PAIR_TESTS, ask, at, calibration,  # noqa: E402
+                       entry_blocks, hand_shake, out, spec)
 
 work = sys.argv[1]
 BEL = "\x07"
@@ -41,7 +42,8 @@ out(osc4((e, spec(MARKS["all-240"])) for e in range(16, 256)))
 stage("all-240", "")
 out("\x1b]104" + BEL)
 stage("reset-all", "")
-out("".join(osc4((e, spec(MARKS["pairs"])) for e in range(base, base + n)) for n, base in PAIR_TESTS))
+out("".join(osc4((e, spec(MARKS["pairs"])) for e in range(base, base + n))
+            for n, base in PAIR_TESTS))
 stage("pairs", "")
 out("\x1b]104" + BEL)
 seqs = {}

@@ -99,7 +99,8 @@ def launch_options(fmt, path, home):
 def check(tool, shots_dir, first_display=130):
     """Returns one line per terminal: the ANSI colours it shows with the theme loaded."""
     lines = []
-    made_by = f"`{tool} convert`" if tool else "written by the check"
+    made_by = (f"made by `{os.path.basename(tool)} convert`" if tool
+               else "written by the check itself")
     for i, (fmt, name) in enumerate(FORMATS.items()):
         work = work_dir("tinctor-theme-")
         home = os.path.join(work, "home")
@@ -141,8 +142,9 @@ def check(tool, shots_dir, first_display=130):
             want = ansi_colours(THEME)
             got = [grid.at(img, *entry_cell(s)) for s in range(16)]
             bad = [s for s in range(16) if not close(got[s], want[s], 4)]
-            lines.append(f"| {fmt} | " + ("ok" if not bad else f"FAIL {16 - len(bad)}/16: " + ", ".join(
-                f"ANSI {s} {hexc(got[s])} not {hexc(want[s])}" for s in bad[:3])) + " |")
+            wrong = ", ".join(f"ANSI {s} {hexc(got[s])} not {hexc(want[s])}" for s in bad[:3])
+            lines.append(f"| {fmt} | " + ("ok" if not bad else f"FAIL {16 - len(bad)}/16: {wrong}")
+                         + " |")
         except Exception as e:
             lines.append(f"| {fmt} | FAIL: {type(e).__name__}: {e} |")
         finally:
