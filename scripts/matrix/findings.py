@@ -221,6 +221,7 @@ def main():
         except Exception as e:
             results.append({"terminal": label, "error": f"{type(e).__name__}: {e}",
                             "stages": sorted(shots)})
+        shutil.rmtree(work, ignore_errors=True)
         print(json.dumps(results[-1]), flush=True)
     with open(os.path.join(out_dir, "findings.json"), "w") as f:
         json.dump(results, f, indent=1)

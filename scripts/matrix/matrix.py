@@ -210,8 +210,13 @@ def run_scenario(host, name, tinctor, exit_name, fault, shots):
         shoot("keys")
         os.write(keys, EXIT_KEYS[exit_name])
         os.close(keys)
-        if wait_file(stage, "after", limit=15) is None:
+        if wait_file(stage, "exited", limit=15) is None:
             raise RuntimeError(f"tinctor did not end after {exit_name}")
+        time.sleep(0.6)
+        shoot("exited")
+        ack(work, "exited")
+        if wait_file(stage, "after", limit=15) is None:
+            raise RuntimeError("the scenario did not go on after the program")
         time.sleep(0.6)
         shoot("after")
         ack(work, "after")
@@ -258,7 +263,7 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
     notes = []
     can256, can16 = can_set_colours(host, name, shots)
     row["sets"] = f"{'yes' if can256 else 'no'}/{'yes' if can16 else 'no'}"
-    restored = []
+    restored, left_over = [], []
     for exit_name in EXIT_KEYS:
         try:
             got, status = run_scenario(host, name, tinctor, exit_name, fault, shots)
@@ -292,6 +297,15 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
             row["text"] = "ok" if not faults else "FAIL"
             notes += faults
             shrink(got["start"], os.path.join(docs, f"{name}.png"))
+        # the window after the program: nothing of the editor below the farewell lines
+        exited = load(got["exited"])
+        rows = int((exited.height - grid.y0) // grid.ch)
+        inked = [r for r in range(3, min(rows, 25) - 1)
+                 if ink_runs(exited.crop(grid.box(r, 0)[:2] + grid.box(r, 79)[2:]))]
+        if inked:
+            left_over.append(exit_name)
+            notes.append(f"after {exit_name} rows {inked[0]}-{inked[-1]} still show "
+                         "the editor")
         changed = [e for e in range(16, 256) if not close(a[e], b[e], 4)]
         restored.append(f"{exit_name} ok" if not changed else
                         f"{exit_name} FAIL {len(changed)}")
@@ -316,6 +330,7 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
         if status not in ("0", "130"):
             notes.append(f"exit status {status} after {exit_name}")
     row["restored"] = ", ".join(restored)
+    row["window"] = "clear" if not left_over else "FAIL editor left after " + "/".join(left_over)
     row["notes"] = notes
     return row
 
@@ -329,9 +344,10 @@ def shrink(src, dst):
 
 
 COLUMNS = ["terminal", "version", "sets", "start", "keys", "text", "restored", "ansi Q",
-           "ansi E"]
+           "ansi E", "window"]
 HEAD = ["terminal", "version", "OSC 4 sets 16-255/ANSI", "start colours", "colours after keys",
-        "text", "16-255 restored after Q/E/Ctrl-C", "ANSI after Q", "ANSI after E"]
+        "text", "16-255 restored after Q/E/Ctrl-C", "ANSI after Q", "ANSI after E",
+        "window after the program"]
 
 
 def table(rows):

@@ -20,6 +20,7 @@ out("\x1b[H\x1b[2J")
 subprocess.run([sys.executable, os.path.join(work, "pty_proxy.py"), "--keys",
                 os.path.join(work, "keys"), "--log", os.path.join(work, "program.log"),
                 "--status", os.path.join(work, "status")] + proxy_opts + ["--"] + program)
+hand_shake(work, "exited")  # the window as the program left it
 out("\x1b[0m\x1b[H\x1b[2J" + calibration() + entry_blocks() + at(6, 0))
 hand_shake(work, "after")
 hand_shake(work, "done")
