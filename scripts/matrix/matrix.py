@@ -105,26 +105,26 @@ def ink_runs(image, cells=80):
     return runs
 
 
-def value_tokens(text):
-    """The values of a value row as OCR read them: markers and the label dropped."""
-    words = text.replace(">", " ").replace("<", " ").split()
-    if words and words[0][:1].upper() in ("R", "G", "B") and ":" in words[0]:
-        words = words[1:]
-    return [w.lower().replace("o", "0") for w in words]
+def value_digits(text):
+    """The value digits of a value row as OCR read them, spacing dropped: everything
+    up to the ">" marker (the label) and the markers go; O is taken for 0."""
+    text = text.split(">", 1)[-1] if ">" in text else text.split(":", 1)[-1]
+    return "".join(text.replace("<", "").split()).lower().replace("o", "0")
 
 
 def check_text(img, view, work):
-    """The title, the step and the upper red values, each as a word of its own."""
+    """The title, the step and the upper red values: their characters by OCR, and each
+    word in cells side by side by where the ink stands."""
     title = ocr_row(view.row_image(img, 0), work, "title")
     step = ocr_row(view.row_image(img, 2), work, "step")
     red = ocr_row(view.row_image(img, 5), work, "red")
-    want_red = ["0", "0", "0", "0", "2a", "2a", "2a", "2a"]
+    want_red = "00002a2a2a2a"
     faults = []
     if "TINCTOR" not in title.replace(" ", ""):
         faults.append(f"title read {title!r}")
     if "STEP=1" not in step.replace(" ", ""):
         faults.append(f"step read {step!r}")
-    if value_tokens(red) != want_red:
+    if value_digits(red) != want_red:
         faults.append(f"red values read {red!r}")
     # each word in cells side by side: "TINCTOR"; "STEP" "=" "1"; "R:>" "0<" "0" ...
     for row, want, what in ((0, [7], "title"), (2, [4, 1, 1], "step"),
@@ -428,8 +428,11 @@ def main():
             f.write("\n".join(md) + "\n")
     if not a.shots:
         shutil.rmtree(shots, ignore_errors=True)
-    return 0 if all("FAIL" not in str(r) and "?" not in [r.get(c, "?") for c in COLUMNS]
-                    for r in rows) else 1
+    def right(r):
+        cells = [str(r.get(c, "?")) for c in COLUMNS]
+        return not any("FAIL" in v or "changed" in v or "?" in v for v in cells) and not any(
+            n.startswith("exit status") for n in r.get("notes", []))
+    return 0 if all(right(r) for r in rows) else 1
 
 
 if __name__ == "__main__":

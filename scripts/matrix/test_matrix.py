@@ -72,9 +72,12 @@ class Expected(unittest.TestCase):
         self.assertEqual(want[3], (0xAA, 0x55, 0))  # register 6, brown, is ANSI 3
         self.assertEqual(matrix.eight((63, 21, 0)), (0xFF, 0x55, 0))
 
-    def test_value_tokens_drop_label_and_markers(self):
-        self.assertEqual(matrix.value_tokens("R:> 0< 0 O 0 2a 2a 2a 2a"),
-                         ["0", "0", "0", "0", "2a", "2a", "2a", "2a"])
+    def test_value_digits_drop_label_markers_and_spacing(self):
+        for read in ("R:> 0< 0 O 0 2a 2a 2a 2a", "R:i> 0 < 0 0 0 2a 2a 2a 2a",
+                     "R : > 0 < 0 0 0 2 a 2 a 2 a 2 a"):
+            with self.subTest(read=read):
+                self.assertEqual(matrix.value_digits(read), "00002a2a2a2a")
+        self.assertEqual(matrix.value_digits("R:> 5< a 0 0 2a 2a 2a 2a"), "5a002a2a2a2a")
 
 
 if __name__ == "__main__":
