@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # The terminal matrix: tinctor in each real terminal, judged from screenshots (swatch
-# colours, text by OCR, colour blocks before and after Q, E and Ctrl-C), as one table.
+# colours, text read against the terminal's own glyphs, colour blocks before and after Q, E and Ctrl-C), as one table.
 import argparse
 import datetime
 import os
@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hosts  # noqa: E402
 from sample import calibrate, close, hexc, load  # noqa: E402
-from screen_io import entry_cell  # noqa: E402
+from screen_io import REF_CHARS, REF_ROW, entry_cell  # noqa: E402
 from stages import work_dir  # noqa: E402
 
 # The standard colours of the text mode, registers 0-15, as (red, green, blue) 0-63.
@@ -65,19 +65,50 @@ class View:
         return img.crop((x0, y0, x1, y1))
 
 
-def ocr_row(image, work, tag):
-    from PIL import ImageOps
-    g = ImageOps.grayscale(image)
-    g = g.resize((g.width * 4, g.height * 4))
-    if sum(g.getdata()) / (g.width * g.height) < 128:
-        g = ImageOps.invert(g)  # light text on dark: tesseract wants dark on light
-    g = g.point(lambda v: 0 if v < 160 else 255)
-    path = os.path.join(work, f"ocr-{tag}.png")
-    g = ImageOps.expand(g, border=20, fill=255)
-    g.save(path)
-    r = subprocess.run(["tesseract", path, "stdout", "--psm", "7"], capture_output=True,
-                       text=True)
-    return " ".join(r.stdout.split())
+def cell_mask(img, grid, row, col, bg):
+    """How far each pixel of a cell stands from the background, 0 to 1 of the cell's
+    strongest: the glyph's ink, whatever its colour and the anti-aliasing."""
+    x0, y0, x1, y1 = grid.box(row, col)
+    px = img.load()
+    d = [sum(abs(a - b) for a, b in zip(px[x, y], bg))
+         for y in range(y0, min(y1, img.height)) for x in range(x0, min(x1, img.width))]
+    top = max(d) if d and max(d) > 90 else 0
+    return [v / top if top else 0.0 for v in d]
+
+
+def row_background(img, grid, row):
+    x0, y0, _, _ = grid.box(row, 0)
+    _, _, x1, y1 = grid.box(row, 79)
+    counts = {}
+    for c in img.crop((x0, y0, x1, y1)).getdata():
+        counts[c] = counts.get(c, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def glyph_references(before, grid):
+    """Each character of the editor's text as this terminal draws it (REF_ROW)."""
+    bg = row_background(before, grid, REF_ROW)
+    return {ch: cell_mask(before, grid, REF_ROW, 2 * i, bg) for i, ch in enumerate(REF_CHARS)}
+
+
+def read_row(img, grid, row, refs):
+    """The 80 cells of a terminal row as text: each inked cell is the reference glyph
+    it matches best, or ? when none is close."""
+    bg = row_background(img, grid, row)
+    text = ""
+    for col in range(80):
+        mask = cell_mask(img, grid, row, col, bg)
+        ink = sum(v > 0.5 for v in mask)
+        if ink <= 2:
+            text += " "
+            continue
+        best, dist = "?", None
+        for ch, ref in refs.items():
+            d = sum(abs(a - b) for a, b in zip(mask, ref))
+            if dist is None or d < dist:
+                best, dist = ch, d
+        text += best if dist <= max(3, 0.3 * max(sum(mask), sum(refs[best]))) else "?"
+    return text
 
 
 def ink_runs(image, cells=80):
@@ -105,33 +136,16 @@ def ink_runs(image, cells=80):
     return runs
 
 
-def value_digits(text):
-    """The value digits of a value row as OCR read them, spacing dropped: everything
-    up to the ">" marker (the label) and the markers go; O is taken for 0."""
-    text = text.split(">", 1)[-1] if ">" in text else text.split(":", 1)[-1]
-    return "".join(text.replace("<", "").split()).lower().replace("o", "0")
-
-
-def check_text(img, view, work):
-    """The title, the step and the upper red values: their characters by OCR, and each
-    word in cells side by side by where the ink stands."""
-    title = ocr_row(view.row_image(img, 0), work, "title")
-    step = ocr_row(view.row_image(img, 2), work, "step")
-    red = ocr_row(view.row_image(img, 5), work, "red")
-    want_red = "00002a2a2a2a"
+def check_text(img, view, refs):
+    """The title, the step and the upper red values, read cell by cell against the
+    terminal's own glyphs: the right characters, each word in adjacent cells."""
     faults = []
-    if "TINCTOR" not in title.replace(" ", ""):
-        faults.append(f"title read {title!r}")
-    if "STEP=1" not in step.replace(" ", ""):
-        faults.append(f"step read {step!r}")
-    if value_digits(red) != want_red:
-        faults.append(f"red values read {red!r}")
-    # each word in cells side by side: "TINCTOR"; "STEP" "=" "1"; "R:>" "0<" "0" ...
-    for row, want, what in ((0, [7], "title"), (2, [4, 1, 1], "step"),
-                            (5, [3, 2, 1, 1, 1, 2, 2, 2, 2], "red values")):
-        runs = ink_runs(view.row_image(img, row))
-        if runs != want:
-            faults.append(f"{what} drawn as cell runs {runs}, not {want}")
+    for row, want, what in ((0, ["TINCTOR"], "title"), (2, ["STEP", "=", "1"], "step"),
+                            (5, ["R:>", "0<", "0", "0", "0", "2a", "2a", "2a", "2a"],
+                             "red values")):
+        text = read_row(img, view.grid, view.top + row, refs)
+        if text.split() != want:
+            faults.append(f"{what} reads {text.strip()!r}, not {' '.join(want)!r}")
     return faults
 
 
@@ -293,7 +307,7 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
                 notes.append("swatches after keys wrong: " + ", ".join(
                     f"{e} {hexc(view.swatch(keys_img, e))} not {hexc(want[e])}"
                     for e in bad[:4]))
-            faults = check_text(start, view, shots)
+            faults = check_text(start, view, glyph_references(before, grid))
             row["text"] = "ok" if not faults else "FAIL"
             notes += faults
             shrink(got["start"], os.path.join(docs, f"{name}.png"))

@@ -34,8 +34,19 @@ def at(row, col):
 
 
 def calibration():
-    """Row 0 in reverse video across all 80 columns: the driver finds the cells by it."""
-    return at(CAL_ROW, 0) + "\x1b[0;7m" + " " * 80 + "\x1b[0m"
+    """Row 0 in reverse video across all 80 columns: the driver finds the cells by it.
+    The cursor is hidden, since on the row it would cut the run short."""
+    return "\x1b[?25l" + at(CAL_ROW, 0) + "\x1b[0;7m" + " " * 80 + "\x1b[0m"
+
+
+# The characters of the editor's text, shown by the terminal itself in the default
+# colours, one every other cell on REF_ROW: the driver reads tinctor's text by them.
+REF_CHARS = "TINCORSEP=0123456789abcdefGB:<>"
+REF_ROW = 7
+
+
+def reference_row():
+    return "\x1b[0m" + "".join(at(REF_ROW, 2 * i) + ch for i, ch in enumerate(REF_CHARS))
 
 
 def entry_blocks(first_row=1):

@@ -11,7 +11,7 @@ from PIL import Image  # noqa: E402
 
 import matrix  # noqa: E402
 from pty_proxy import join_osc4  # noqa: E402
-from sample import calibrate  # noqa: E402
+from sample import Grid, calibrate  # noqa: E402
 
 
 class JoinOsc4(unittest.TestCase):
@@ -72,12 +72,27 @@ class Expected(unittest.TestCase):
         self.assertEqual(want[3], (0xAA, 0x55, 0))  # register 6, brown, is ANSI 3
         self.assertEqual(matrix.eight((63, 21, 0)), (0xFF, 0x55, 0))
 
-    def test_value_digits_drop_label_markers_and_spacing(self):
-        for read in ("R:> 0< 0 O 0 2a 2a 2a 2a", "R:i> 0 < 0 0 0 2a 2a 2a 2a",
-                     "R : > 0 < 0 0 0 2 a 2 a 2 a 2 a"):
-            with self.subTest(read=read):
-                self.assertEqual(matrix.value_digits(read), "00002a2a2a2a")
-        self.assertEqual(matrix.value_digits("R:> 5< a 0 0 2a 2a 2a 2a"), "5a002a2a2a2a")
+
+
+class ReadRow(unittest.TestCase):
+    def test_cells_read_by_the_nearest_reference_glyph(self):
+        # three made-up glyphs: a bar on the left, a bar on top, a box
+        shapes = {"I": lambda x, y: x < 2, "T": lambda x, y: y < 3,
+                  "O": lambda x, y: x in (0, 5) or y in (0, 9)}
+        row_of = {0: "I T O", 1: "TI O?"}  # ? stands for a blot like none of them
+        img = Image.new("RGB", (80 * 6, 3 * 10), (0, 0, 0))
+        for r, text in row_of.items():
+            for c, ch in enumerate(text):
+                for x in range(6):
+                    for y in range(10):
+                        ink = shapes[ch](x, y) if ch in shapes else (2 <= x <= 3 and y > 4)
+                        if ink and ch != " ":
+                            img.putpixel((c * 6 + x, r * 10 + y), (250, 250, 250))
+        grid = Grid(0, 0, 6, 10)
+        bg = (0, 0, 0)
+        refs = {ch: matrix.cell_mask(img, grid, 0, c, bg) for c, ch in enumerate("I T O")
+                if ch != " "}
+        self.assertEqual(matrix.read_row(img, grid, 1, refs)[:5], "TI O?")
 
 
 if __name__ == "__main__":
