@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # The terminal matrix: tinctor in each real terminal, judged from screenshots (swatch
-# colours, text read against the terminal's own glyphs, colour blocks before and after Q, E and Ctrl-C), as one table.
+# colours, text read against the terminal's own glyphs, colour blocks before and after
+# Q, E and Ctrl-C), as one table.
 import argparse
 import datetime
 import os
@@ -416,7 +417,7 @@ def main():
     fault = f", fault `{a.fault}`" if a.fault else ""
     md = [f"# Terminal matrix", "",
           f"Made by `scripts/terminal-matrix` on {datetime.date.today()} against "
-          f"`{a.tinctor}`{fault}. Each terminal runs tinctor three times (ending with Q, E "
+          f"`{os.path.relpath(a.tinctor)}`{fault}. Each terminal runs tinctor three times (ending with Q, E "
           "and Ctrl-C) after colour blocks of entries 16-255 and ANSI 0-15 are shown; "
           "the blocks are shown again after the program. `n/a` marks a terminal in which "
           "an OSC 4 set of the ANSI colours shows nothing at all. screen and tmux run "
