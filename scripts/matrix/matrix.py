@@ -311,7 +311,8 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
             faults = check_text(start, view, glyph_references(before, grid))
             row["text"] = "ok" if not faults else "FAIL"
             notes += faults
-            shrink(got["start"], os.path.join(docs, f"{name}.png"))
+            if not fault:  # a faulty run leaves the docs alone
+                shrink(got["start"], os.path.join(docs, f"{name}.png"))
         # the window after the program: nothing of the editor below the farewell lines
         exited = load(got["exited"])
         rows = int((exited.height - grid.y0) // grid.ch)
