@@ -109,5 +109,9 @@ def ask(query, wait=1.5, settle=0.3):
 
 if __name__ == "__main__":
     # screen_io.py blocks: the calibration row and the colour blocks, for a shell
+    # screen_io.py ask 'TEXT': sends TEXT (\e and \a escapes), prints the reply on stderr
     if sys.argv[1:] == ["blocks"]:
-        out("\x1b[H\x1b[2J" + calibration() + entry_blocks() + at(6, 0))
+        out("\x1b[H\x1b[2J" + calibration() + entry_blocks() + at(6, 0) + "\x1b[?25h")
+    elif sys.argv[1:2] == ["ask"]:
+        text = sys.argv[2].replace("\\e", "\x1b").replace("\\a", "\x07")
+        print(repr(ask(text.replace("\\\\", "\\"))), file=sys.stderr)
