@@ -189,7 +189,7 @@ def ack(work, stage):
 
 def run_scenario(host, name, tinctor, exit_name, fault, shots):
     """One launch: blocks before, tinctor with the value keys and one exit key, blocks
-    after. Returns {shot name: path} and the program's exit status."""
+    after. Returns {shot name: path, "log": what tinctor wrote} and its exit status."""
     work = work_dir("tinctor-matrix-")
     prog = os.path.join(work, "tinctor")
     shutil.copy(tinctor, prog)
@@ -238,6 +238,8 @@ def run_scenario(host, name, tinctor, exit_name, fault, shots):
         wait_file(stage, "done", limit=5)
         ack(work, "done")
         status = (wait_file(os.path.join(work, "status"), limit=2) or "?").strip()
+        with open(os.path.join(work, "program.log"), "rb") as f:
+            got["log"] = f.read()
     finally:
         host.stop_terminal()
         shutil.rmtree(work, ignore_errors=True)
@@ -293,6 +295,7 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
         a_img = load(got["after"])
         a = {e: grid.at(a_img, *entry_cell(e)) for e in range(256)}
         if exit_name == "Q":
+            row["drawn"], row["osc"] = colour_path(got["log"])
             start = load(got["start"])
             want = [eight(c) for c in STANDARD]
             bad = [e for e in range(16) if not close(view.swatch(start, e), want[e])]
@@ -351,6 +354,23 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
     return row
 
 
+def colour_path(log):
+    """How tinctor drew (the terminal's entries 16-255 redefined, or 24-bit, or
+    256-colour SGR) and the longest OSC sequence it sent, from its own output."""
+    import re
+    if re.search(rb"\x1b\]4;(1[6-9]|[2-9][0-9]|1[0-9][0-9]|2[0-5][0-9]);[^?]", log):
+        drawn = "entries 16-255"
+    elif re.search(rb"\x1b\[[0-9;]*[34]8;2;", log):
+        drawn = "24-bit"
+    elif re.search(rb"\x1b\[[0-9;]*[34]8;5;", log):
+        drawn = "256-colour"
+    else:
+        drawn = "?"
+    osc = rb"\x1b\][^\x07\x1b]*(\x07|\x1b\\)?"
+    longest = max((len(m.group(0)) for m in re.finditer(osc, log)), default=0)
+    return drawn, f"{longest} B" if longest else "none"
+
+
 def shrink(src, dst):
     """The start screen as a small PNG: the window only, at most 640 pixels wide."""
     img = load(src)
@@ -359,9 +379,10 @@ def shrink(src, dst):
     img.quantize(colors=64).save(dst, optimize=True)
 
 
-COLUMNS = ["terminal", "version", "sets", "start", "keys", "text", "restored", "ansi Q",
-           "ansi E", "window"]
-HEAD = ["terminal", "version", "OSC 4 sets 16-255/ANSI", "start colours", "colours after keys",
+COLUMNS = ["terminal", "version", "sets", "drawn", "osc", "start", "keys", "text",
+           "restored", "ansi Q", "ansi E", "window"]
+HEAD = ["terminal", "version", "OSC 4 sets 16-255/ANSI", "tinctor drew with",
+        "longest OSC sent (Q run)", "start colours", "colours after keys",
         "text", "16-255 restored after Q/E/Ctrl-C", "ANSI after Q", "ANSI after E",
         "window after the program"]
 
@@ -416,10 +437,10 @@ def main():
     print()
     print(text)
     fault = f", fault `{a.fault}`" if a.fault else ""
-    md = [f"# Terminal matrix", "",
+    md = ["# Terminal matrix", "",
           f"Made by `scripts/terminal-matrix` on {datetime.date.today()} against "
-          f"`{os.path.relpath(a.tinctor)}`{fault}. Each terminal runs tinctor three times (ending with Q, E "
-          "and Ctrl-C) after colour blocks of entries 16-255 and ANSI 0-15 are shown; "
+          f"`{os.path.relpath(a.tinctor)}`{fault}. Each terminal runs tinctor three times "
+          "(ending with Q, E and Ctrl-C) after colour blocks of entries 16-255 and ANSI 0-15 are shown; "
           "the blocks are shown again after the program. `n/a` marks a terminal in which "
           "an OSC 4 set of the ANSI colours shows nothing at all. screen and tmux run "
           "inside xterm with TERM=xterm-256color; kitty and alacritty with "

@@ -73,6 +73,19 @@ class Expected(unittest.TestCase):
         self.assertEqual(matrix.eight((63, 21, 0)), (0xFF, 0x55, 0))
 
 
+    def test_colour_path_from_the_program_output(self):
+        dynamic = b"\x1b]4;16;rgb:00/00/00;17;rgb:00/00/aa\x07"
+        st_ended = b"\x1b]4;4;rgb:aa/00/00\x1b\\"
+        cases = [
+            (dynamic + b"\x1b[48;5;16m", ("entries 16-255", f"{len(dynamic)} B")),
+            # queries of entries 16-255 and sets of 0-15 are not the dynamic path
+            (b"\x1b]4;17;?\x07\x1b[0;38;2;1;2;3m" + st_ended, ("24-bit", f"{len(st_ended)} B")),
+            (b"\x1b[0;48;5;17m", ("256-colour", "none")),
+        ]
+        for log, want in cases:
+            with self.subTest(log=log):
+                self.assertEqual(matrix.colour_path(log), want)
+
 
 class ReadRow(unittest.TestCase):
     def test_cells_read_by_the_nearest_reference_glyph(self):
