@@ -440,9 +440,10 @@ def main():
     md = ["# Terminal matrix", "",
           f"Made by `scripts/terminal-matrix` on {datetime.date.today()} against "
           f"`{os.path.relpath(a.tinctor)}`{fault}. Each terminal runs tinctor three times "
-          "(ending with Q, E and Ctrl-C) after colour blocks of entries 16-255 and ANSI 0-15 are shown; "
-          "the blocks are shown again after the program. `n/a` marks a terminal in which "
-          "an OSC 4 set of the ANSI colours shows nothing at all. screen and tmux run "
+          "(ending with Q, E and Ctrl-C) after colour blocks of entries 16-255 and ANSI "
+          "0-15 are shown; the blocks are shown again after the program. `n/a` marks a "
+          "terminal in which an OSC 4 set of the ANSI colours shows nothing at all. "
+          "screen and tmux run "
           "inside xterm with TERM=xterm-256color; kitty and alacritty with "
           "LIBGL_ALWAYS_SOFTWARE=1; foot under headless sway. Each terminal runs with its "
           "own default font and colours. `scripts/terminal-matrix` exits 0 only when "
