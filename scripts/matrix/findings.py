@@ -1,0 +1,233 @@
+#!/usr/bin/python3
+# Measures what each real terminal does with colour sequences (probe.py inside it) and
+# writes the facts as JSON and a markdown table: findings.py OUTDIR [TERMINAL...].
+import json
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hosts  # noqa: E402
+from sample import calibrate, close, hexc, load  # noqa: E402
+from screen_io import LENGTHS, MARKS, PAIR_TESTS, entry_cell  # noqa: E402
+from stages import run_stages, work_dir  # noqa: E402
+
+
+def xterm_256(e):
+    if e < 232:
+        i = e - 16
+        lv = [0, 95, 135, 175, 215, 255]
+        return (lv[i // 36], lv[i // 6 % 6], lv[i % 6])
+    g = 8 + 10 * (e - 232)
+    return (g, g, g)
+
+
+def half_block_seams(img, grid, rows, cols, upper, lower):
+    """Pixels of a field of U+2580 cells that show neither the upper nor the lower colour
+    where they should: (bad pixel rows, bad pixel columns)."""
+    x0, y0, _, _ = grid.box(rows[0], cols[0])
+    _, _, x1, y1 = grid.box(rows[-1], cols[-1])
+    px = img.load()
+    bad_rows, bad_cols = set(), set()
+    for y in range(y0 + 1, y1 - 1):
+        fy = ((y - grid.y0) / grid.ch) % 1.0
+        if 0.4 < fy < 0.6:
+            continue  # the edge between the halves may fall either way
+        want = upper if fy < 0.5 else lower
+        misses = [x for x in range(x0 + 1, x1 - 1) if not close(px[x, y], want, 2)]
+        if len(misses) > (x1 - x0) * 0.5:
+            bad_rows.add(y)
+        elif misses:
+            bad_cols.update(misses)
+    return len(bad_rows), len(bad_cols)
+
+
+def analyse(name, shots, reply):
+    f = {"terminal": name, "version": hosts.version(name), "TERM": reply.get("TERM")}
+    base = load(shots["baseline"])
+    grid, cal = calibrate(base)
+    f["cell"] = f"{grid.cw:.1f}x{grid.ch}px"
+
+    def colours(img):
+        return {e: grid.at(img, *entry_cell(e)) for e in range(256)}
+
+    b = colours(base)
+    f["ansi_default"] = [hexc(b[a]) for a in range(16)]
+    f["sgr256_xterm_table"] = sum(close(b[e], xterm_256(e), 8) for e in range(16, 256))
+    MARK = MARKS["all-240"]
+    a240 = colours(load(shots["all-240"]))
+    marked = [e for e in range(16, 256) if close(a240[e], MARK)]
+    f["osc4_240_pairs_applied"] = len(marked)
+    f["osc4_240_first"] = marked[:3]
+    r = colours(load(shots["reset-all"]))
+    # only the entries the set changed tell whether the reset worked
+    f["osc104_all_restores"] = f"{sum(close(r[e], b[e]) for e in marked)}/{len(marked)}"
+    MARK = MARKS["pairs"]
+    p = colours(load(shots["pairs"]))
+    f["pairs_applied"] = {n: sum(close(p[e], MARK) for e in range(s, s + n))
+                          for n, s in PAIR_TESTS}
+    MARK = MARKS["lengths"]
+    ln = colours(load(shots["lengths"]))
+    f["lengths"] = {n: {"first": close(ln[16 + i], MARK), "last": close(ln[40 + i], MARK),
+                        "bytes": reply["length_bytes"][f"{n}-first"]}
+                    for i, n in enumerate(LENGTHS)}
+    MARK = MARKS["forms-sgr"]
+    fs_img = load(shots["forms-sgr"])
+    fs = colours(fs_img)
+    f["form_rgb_hh"] = close(fs[100], MARK)
+    f["form_hash"] = close(fs[101], MARK)
+    f["form_rgb_hhhh"] = close(fs[102], MARK)
+    f["osc104_one"] = close(fs[103], b[103]) and not close(fs[103], MARK)
+    f["osc4_st"] = close(fs[104], MARK)
+    f["osc104_two"] = close(fs[105], b[105]) and close(fs[106], b[106])
+    f["sgr24_bg"] = hexc(grid.at(fs_img, 8, 2))
+    f["sgr24_fg"] = hexc(grid.at(fs_img, 8, 12))
+    f["sgr24_ok"] = close(grid.at(fs_img, 8, 2), MARK, 8) and close(grid.at(fs_img, 8, 12),
+                                                                     MARK, 8)
+    f["sgr256_196"] = hexc(grid.at(fs_img, 8, 22))
+    f["sgr256_21"] = hexc(grid.at(fs_img, 8, 32))
+    f["half24"] = (hexc(grid.at(fs_img, 8, 42, fy=0.25)), hexc(grid.at(fs_img, 8, 42, fy=0.75)))
+    up, low = grid.at(fs_img, 11, 20, fy=0.25), grid.at(fs_img, 11, 20, fy=0.75)
+    f["half_seams"] = half_block_seams(fs_img, grid, range(10, 14), range(0, 40), up, low)
+    f["el_24"] = hexc(grid.at(fs_img, 15, 70))
+    f["el_256"] = hexc(grid.at(fs_img, 16, 70))
+    f["default_bg"] = hexc(grid.at(base, 20, 40))
+    for s in ("bce-24", "bce-256", "bce-black"):
+        img = load(shots[s])
+        f[s] = {"cell": hexc(grid.at(img, 20, 40)),
+                "padding": hexc(img.getpixel((img.width - 1, img.height - 1)))}
+    if shots.get("passthrough"):
+        f["passthrough_set"] = close(colours(load(shots["passthrough"]))[60],
+                                     MARKS["passthrough"])
+    if shots.get("ansi-after-exit"):
+        f["ansi1_after_exit"] = close(colours(load(shots["ansi-after-exit"]))[1],
+                                      MARKS["ansi-after-exit"])
+    if shots.get("altscreen"):
+        img = load(shots["altscreen"])
+        red, green = grid.at(img, 20, 10), grid.at(img, 21, 10)
+        f["alt_before_kept"] = hexc(red)
+        f["alt_inside_left"] = hexc(green)
+    f["replies"] = reply["replies"]
+    return f
+
+
+def _reply(r):
+    return "`" + r.replace("\x1b", "ESC").replace("\x07", "BEL") + "`" if r else "none"
+
+
+def _limits(f):
+    """Longest OSC 4 applied and shortest dropped, by where the mark stood."""
+    out = []
+    for where in ("first", "last"):
+        ok = [v["bytes"] for v in f["lengths"].values() if v[where]]
+        bad = [v["bytes"] for v in f["lengths"].values() if not v[where]]
+        out.append(f"{where} pair: " + (f"{max(ok)} applied" if ok else "none applied")
+                   + (f", {min(bad)} dropped" if bad else ""))
+    return "; ".join(out)
+
+
+def summary(results):
+    """The measured facts as markdown tables, one row per terminal."""
+    yes = lambda b: "yes" if b else "no"
+    rows = ["| terminal | TERM | pairs of one OSC 4 applied (of 2/7/8/16/64/128/240) | "
+            "OSC 4 length | rgb:hh / #rrggbb / rgb:hhhh | "
+            "OSC 104 all (set entries back) / one / two |",
+            "|---|---|---|---|---|---|"]
+    for f in results:
+        if "error" in f:
+            rows.append(f"| {f['terminal']} | {f['error']} | | | | |")
+            continue
+        p = f["pairs_applied"]
+        rows.append(f"| {f['terminal']} | {f['TERM']} | "
+                    + "/".join(str(p[str(n)] if str(n) in p else p[n]) for n, _ in PAIR_TESTS)
+                    + f"/{f['osc4_240_pairs_applied']} | {_limits(f)} | "
+                    f"{yes(f['form_rgb_hh'])} / {yes(f['form_hash'])} / {yes(f['form_rgb_hhhh'])}"
+                    f" | {f['osc104_all_restores']} / {yes(f['osc104_one'])} / "
+                    f"{yes(f['osc104_two'])} |")
+    rows += ["", "| terminal | OSC 4 query `4;1;?` answer | answer to `4;1;?;2;?` | DA1 answer |",
+             "|---|---|---|---|"]
+    for f in results:
+        if "error" not in f:
+            r = f["replies"]
+            rows.append(f"| {f['terminal']} | {_reply(r['osc4-1'])} | {_reply(r['osc4-two'])} | "
+                        f"{_reply(r['da1'])} |")
+    rows += ["", "| terminal | 24-bit bg / fg (want " + hexc(MARKS["forms-sgr"]) + ") | "
+             "256-colour: entries of the xterm table shown | `48;5;196` | "
+             "`2J` after 24-bit / 256 / black bg: cell (padding) | `K` 24-bit / 256 | "
+             "U+2580 field: bad pixel rows, cols | default bg |", "|---|---|---|---|---|---|---|"]
+    for f in results:
+        if "error" in f:
+            continue
+        bce = " / ".join(f"{f[k]['cell']} ({f[k]['padding']})"
+                         for k in ("bce-24", "bce-256", "bce-black"))
+        rows.append(f"| {f['terminal']} | {f['sgr24_bg']} / {f['sgr24_fg']} | "
+                    f"{f['sgr256_xterm_table']}/240 | {f['sgr256_196']} | {bce} | "
+                    f"{f['el_24']} / {f['el_256']} | {f['half_seams'][0]}, {f['half_seams'][1]}"
+                    f" | {f['default_bg']} |")
+    rows += ["", "| terminal | OSC 4 inside `ESC P … ESC \\` shows | its query answered | "
+             "ANSI 1 set by a program that ended stays | after `?1049h` … `?1049l`: row "
+             "before (red cd0000-ish) / row inside (green) |", "|---|---|---|---|---|"]
+    for f in results:
+        if "error" not in f:
+            rows.append(f"| {f['terminal']} | {yes(f.get('passthrough_set'))} | "
+                        f"{_reply(f['replies'].get('passthrough-osc4-1', ''))} | "
+                        f"{yes(f.get('ansi1_after_exit'))} | {f.get('alt_before_kept')} / "
+                        f"{f.get('alt_inside_left')} |")
+    return "\n".join(rows) + "\n"
+
+
+def main():
+    if sys.argv[1:2] == ["--again"]:  # findings.py --again OUT: analyse the shots again
+        out_dir = sys.argv[2]
+        old = json.load(open(os.path.join(out_dir, "findings.json")))
+        results = []
+        for f in old:
+            label = f["terminal"].replace(" ", "_")
+            shots = {st[len(label) + 1:-4]: os.path.join(out_dir, st)
+                     for st in os.listdir(out_dir) if st.startswith(label + "-")
+                     and st.endswith(".png") and "@" not in st[len(label):]}
+            reply = json.load(open(os.path.join(out_dir, f"{label}-probe.json")))
+            results.append(analyse(f["terminal"].partition("@")[0], shots, reply))
+            results[-1]["terminal"] = f["terminal"]
+        with open(os.path.join(out_dir, "findings.json"), "w") as f:
+            json.dump(results, f, indent=1)
+        with open(os.path.join(out_dir, "findings-tables.md"), "w") as f:
+            f.write(summary(results))
+        return
+    if sys.argv[1:2] == ["--tables"]:  # findings.py --tables JSON: the tables again
+        sys.stdout.write(summary(json.load(open(sys.argv[2]))))
+        return
+    out_dir = sys.argv[1]
+    # NAME or NAME@FONT: the same terminal with another font
+    names = sys.argv[2:] or list(hosts.TERMINALS)
+    os.makedirs(out_dir, exist_ok=True)
+    results = []
+    for i, label in enumerate(names):
+        name, _, font = label.partition("@")
+        work = work_dir("tinctor-probe-")
+        host = hosts.host_for(name, work, 80 + i)
+        try:
+            shots = run_stages(host, name, ["/usr/bin/python3", os.path.join(work, "probe.py"),
+                                            work], work, out_dir, timeout=120, font=font or None,
+                               label=label.replace(" ", "_"))
+        finally:
+            host.close()
+        try:
+            shutil.copy(os.path.join(work, "probe.json"),
+                        os.path.join(out_dir, f"{label.replace(' ', '_')}-probe.json"))
+            reply = json.load(open(os.path.join(work, "probe.json")))
+            results.append(analyse(name, shots, reply))
+            results[-1]["terminal"] = label
+        except Exception as e:
+            results.append({"terminal": label, "error": f"{type(e).__name__}: {e}",
+                            "stages": sorted(shots)})
+        shutil.rmtree(work, ignore_errors=True)
+        print(json.dumps(results[-1]), flush=True)
+    with open(os.path.join(out_dir, "findings.json"), "w") as f:
+        json.dump(results, f, indent=1)
+    with open(os.path.join(out_dir, "findings-tables.md"), "w") as f:
+        f.write(summary(results))
+
+
+if __name__ == "__main__":
+    main()

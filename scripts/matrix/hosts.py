@@ -1,0 +1,332 @@
+# Real terminals started on a private Xvfb (or headless sway for foot), one window
+# each, with a screenshot of that window only; everything started is ended again.
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+TITLE = "tinctor-matrix"
+SWAY_USER = "tinctor-matrix"  # sway refuses to run as root
+
+
+def _run(argv, **kw):
+    return subprocess.run(argv, capture_output=True, text=True, **kw)
+
+
+def kill_marked(marker):
+    """Ends every process whose environment carries marker (all a run started)."""
+    needle = marker.encode()
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or int(pid) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if needle in f.read().split(b"\0"):
+                    os.kill(int(pid), signal.SIGKILL)
+        except (OSError, ProcessLookupError):
+            pass
+
+
+def _kill_group(proc):
+    if proc is None or proc.poll() is not None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(timeout=3)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+
+
+def inner_xterm(argv):
+    """xterm announcing 256 colours, so that a multiplexer inside it may use them."""
+    return ["xterm", "-tn", "xterm-256color", "-geometry", "80x25", "-title", TITLE,
+            "-e"] + argv
+
+
+# Each terminal: how to start a command in an 80 x 25 window, and its version.
+TERMINALS = {
+    "xterm": {
+        "argv": lambda a: ["xterm", "-geometry", "80x25", "-title", TITLE, "-e"] + a,
+        "version": ["xterm", "-version"],
+    },
+    "urxvt": {
+        "argv": lambda a: ["urxvt", "+sb", "-geometry", "80x25", "-title", TITLE, "-e"] + a,
+        "version": ["dpkg-query", "-W", "-f=${Version}", "rxvt-unicode"],
+    },
+    "st": {
+        "argv": lambda a: ["stterm", "-g", "80x25", "-t", TITLE, "-e"] + a,
+        "version": ["dpkg-query", "-W", "-f=${Version}", "stterm"],
+    },
+    "mlterm": {
+        "argv": lambda a: ["mlterm", "-g", "80x25", "--title", TITLE, "-e"] + a,
+        "version": ["dpkg-query", "-W", "-f=${Version}", "mlterm"],
+    },
+    "xfce4-terminal": {
+        "argv": lambda a: ["dbus-launch", "--exit-with-session", "xfce4-terminal",
+                           "--disable-server", "--geometry", "80x25", "--title", TITLE,
+                           "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x"] + a,
+        "version": ["dpkg-query", "-W", "-f=${Version}", "xfce4-terminal"],
+    },
+    "konsole": {
+        "argv": lambda a: ["dbus-launch", "--exit-with-session", "konsole", "--nofork",
+                           "--hide-menubar", "--hide-tabbar", "-p", "TerminalColumns=80",
+                           "-p", "TerminalRows=25", "-p", "ScrollBarPosition=2", "-e"] + a,
+        "version": ["dpkg-query", "-W", "-f=${Version}", "konsole"],
+    },
+    "kitty": {
+        "argv": lambda a: ["kitty", "-o", "initial_window_width=80c", "-o",
+                           "initial_window_height=25c", "-o", "remember_window_size=no",
+                           "-T", TITLE] + a,
+        "version": ["kitty", "--version"],
+        "env": {"LIBGL_ALWAYS_SOFTWARE": "1"},
+    },
+    "alacritty": {
+        "argv": lambda a: ["alacritty", "-o", "window.dimensions.columns=80", "-o",
+                           "window.dimensions.lines=25", "-t", TITLE, "-e"] + a,
+        "version": ["alacritty", "--version"],
+        "env": {"LIBGL_ALWAYS_SOFTWARE": "1"},
+    },
+    "foot": {
+        "argv": lambda a: ["foot", "-W", "80x25", "-T", TITLE] + a,
+        "version": ["foot", "--version"],
+        "wayland": True,
+    },
+    "screen": {
+        "argv": lambda a: inner_xterm(["screen", "-q", "-c", "/dev/null"] + a),
+        "version": ["screen", "-v"],
+    },
+    # screen where xterm keeps TERM=xterm, as Debian's xterm does: 8 colours for screen
+    "screen-term-xterm": {
+        "argv": lambda a: ["xterm", "-tn", "xterm", "-geometry", "80x25", "-title", TITLE,
+                           "-e", "screen", "-q", "-c", "/dev/null"] + a,
+        "version": ["screen", "-v"], "extra": True,
+    },
+    "tmux": {
+        "argv": lambda a: inner_xterm(["tmux", "-f", "/dev/null", "-L", "tinctor-matrix",
+                                       "new-session"] + [" ".join(_quote(x) for x in a)]),
+        "version": ["tmux", "-V"],
+    },
+}
+
+
+# Options that choose a font, for the half-block check: the family as fontconfig names it.
+FONT_OPTIONS = {
+    "xterm": lambda f: ["-fa", f, "-fs", "10"],
+    "urxvt": lambda f: ["-fn", f"xft:{f}:size=10"],
+    "st": lambda f: ["-f", f"{f}:size=10"],
+    "mlterm": lambda f: ["--aa", "--fontsize=13", "--deffont", f],
+    "xfce4-terminal": lambda f: ["--font", f"{f} 10"],
+    "kitty": lambda f: ["-o", f"font_family={f}"],
+    "alacritty": lambda f: ["-o", f"font.normal.family={f}"],
+    "foot": lambda f: ["-f", f"{f}:size=10"],
+}
+BINARY = {"st": "stterm"}
+
+
+def command(name, argv, font=None):
+    cmd = TERMINALS[name]["argv"](argv)
+    if font and name in FONT_OPTIONS:
+        at = cmd.index(BINARY.get(name, name)) + 1
+        cmd[at:at] = FONT_OPTIONS[name](font)
+    return cmd
+
+
+def main_terminals():
+    return [n for n, t in TERMINALS.items() if not t.get("extra")]
+
+
+def _quote(s):
+    import shlex
+    return shlex.quote(s)
+
+
+def version(name):
+    """The terminal's version number (and VTE's, for the VTE terminal)."""
+    import re
+    out = _run(TERMINALS[name]["version"])
+    text = (out.stdout or out.stderr).strip()
+    m = re.search(r"\d+(\.\d+)+[a-z]?|\((\d+)\)", text.splitlines()[0] if text else "")
+    v = (m.group(0).strip("()") if m else text[:30]) or "?"
+    if name == "xfce4-terminal":
+        vte = _run(["dpkg-query", "-W", "-f=${Version}", "libvte-2.91-0"]).stdout
+        v += f" (VTE {vte.split('-')[0]})" if vte else ""
+    return v
+
+
+def ensure_sway_user():
+    try:
+        pwd.getpwnam(SWAY_USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--create-home", "--shell", "/bin/sh",
+                        SWAY_USER], check=True)
+    return pwd.getpwnam(SWAY_USER)
+
+
+class XHost:
+    """An Xvfb display with one terminal window at a time."""
+
+    def __init__(self, number):
+        self.display = f":{number}"
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        for _ in range(50):
+            if _run(["xdpyinfo"], env=self.env).returncode == 0:
+                break
+            time.sleep(0.1)
+        self.term = None
+        self.window = None
+
+    def start(self, name, argv, extra_env=None, font=None):
+        env = dict(self.env, **(extra_env or {}), **TERMINALS[name].get("env", {}))
+        self.marker = f"TINCTOR_MATRIX_RUN={os.getpid()}.{time.time_ns()}"
+        env["TINCTOR_MATRIX_RUN"] = self.marker.split("=", 1)[1]
+        self.term = subprocess.Popen(command(name, argv, font), env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+        self.window = None
+
+    def find_window(self, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = _run(["xwininfo", "-root", "-children"], env=self.env).stdout
+            best = None
+            for line in out.splitlines():
+                line = line.strip()
+                if not line.startswith("0x"):
+                    continue
+                wid = line.split()[0]
+                info = _run(["xwininfo", "-id", wid], env=self.env).stdout
+                if "IsViewable" not in info:
+                    continue
+                w = int(info.split("Width:")[1].split()[0])
+                h = int(info.split("Height:")[1].split()[0])
+                if w > 100 and h > 100 and (best is None or w * h > best[1]):
+                    best = (wid, w * h)
+            if best:
+                self.window = best[0]
+                return self.window
+            time.sleep(0.3)
+        raise RuntimeError("no terminal window appeared")
+
+    def shoot(self, path):
+        if self.window is None:
+            self.find_window()
+        xwd = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env,
+                             capture_output=True)
+        subprocess.run(["/usr/bin/convert", "xwd:-", path], input=xwd.stdout, check=True)
+
+    def stop_terminal(self):
+        _kill_group(self.term)
+        if self.term is not None:
+            time.sleep(0.3)
+            kill_marked(self.marker)
+        self.term = None
+
+    def close(self):
+        self.stop_terminal()
+        _kill_group(self.xvfb)
+
+
+class SwayHost:
+    """Headless sway run by a local user, with foot floating at its own size."""
+
+    def __init__(self, work):
+        user = ensure_sway_user()
+        self.uid, self.gid = user.pw_uid, user.pw_gid
+        self.runtime = tempfile.mkdtemp(prefix="tinctor-matrix-xdg-")
+        os.chown(self.runtime, self.uid, self.gid)
+        os.chmod(self.runtime, 0o700)
+        config = os.path.join(work, "sway.conf")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution 1280x800 bg #000000 solid_color\n"
+                    "for_window [app_id=\"foot\"] floating enable, move position 0 0\n"
+                    "default_border none\n")
+        os.chmod(config, 0o644)
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": user.pw_dir,
+                    "USER": SWAY_USER, "XDG_RUNTIME_DIR": self.runtime,
+                    "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+                    "WLR_RENDERER": "pixman", "LANG": os.environ.get("LANG", "C.UTF-8")}
+        self.sway = subprocess.Popen(["sway", "-c", config], env=self.env, user=self.uid,
+                                     group=self.gid, extra_groups=[], stdout=subprocess.DEVNULL,
+                                     stderr=open(os.path.join(work, "sway.log"), "w"),
+                                     start_new_session=True)
+        for _ in range(100):
+            socks = [s for s in os.listdir(self.runtime) if s.startswith("wayland-")
+                     and not s.endswith(".lock")]
+            if socks:
+                self.env["WAYLAND_DISPLAY"] = socks[0]
+                break
+            time.sleep(0.1)
+        else:
+            raise RuntimeError("sway did not start (see sway.log)")
+        ipc = [s for s in os.listdir(self.runtime) if s.startswith("sway-ipc")]
+        for _ in range(50):
+            ipc = [s for s in os.listdir(self.runtime) if s.startswith("sway-ipc")]
+            if ipc:
+                break
+            time.sleep(0.1)
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, ipc[0]) if ipc else ""
+        self.term = None
+        self.rect = None
+
+    def start(self, name, argv, extra_env=None, font=None):
+        env = dict(self.env, **(extra_env or {}), **TERMINALS[name].get("env", {}))
+        self.marker = f"TINCTOR_MATRIX_RUN={os.getpid()}.{time.time_ns()}"
+        env["TINCTOR_MATRIX_RUN"] = self.marker.split("=", 1)[1]
+        self.term = subprocess.Popen(command(name, argv, font), env=env, user=self.uid,
+                                     group=self.gid, extra_groups=[],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+        self.rect = None
+
+    def find_window(self, timeout=20):
+        import json
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = subprocess.run(["swaymsg", "-t", "get_tree"], env=self.env, user=self.uid,
+                                 capture_output=True, text=True).stdout
+            stack = [json.loads(out)] if out else []
+            while stack:
+                node = stack.pop()
+                if node.get("app_id") == "foot":
+                    r = node["rect"]
+                    if r["width"] > 100:
+                        self.rect = f"{r['x']},{r['y']} {r['width']}x{r['height']}"
+                        return self.rect
+                stack += node.get("nodes", []) + node.get("floating_nodes", [])
+            time.sleep(0.3)
+        raise RuntimeError("no foot window appeared")
+
+    def shoot(self, path):
+        if self.rect is None:
+            self.find_window()
+        png = subprocess.run(["grim", "-g", self.rect, "-"], env=self.env, user=self.uid,
+                             capture_output=True, check=True).stdout
+        with open(path, "wb") as f:
+            f.write(png)
+
+    def stop_terminal(self):
+        _kill_group(self.term)
+        if self.term is not None:
+            time.sleep(0.3)
+            kill_marked(self.marker)
+        self.term = None
+
+    def close(self):
+        self.stop_terminal()
+        _kill_group(self.sway)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def host_for(name, work, number):
+    return SwayHost(work) if TERMINALS[name].get("wayland") else XHost(number)

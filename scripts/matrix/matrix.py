@@ -1,0 +1,477 @@
+#!/usr/bin/python3
+# The terminal matrix: tinctor in each real terminal, judged from screenshots (swatch
+# colours, text read against the terminal's own glyphs, colour blocks before and after
+# Q, E and Ctrl-C), as one table.
+import argparse
+import datetime
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hosts  # noqa: E402
+from sample import calibrate, close, hexc, load  # noqa: E402
+from screen_io import REF_CHARS, REF_ROW, entry_cell  # noqa: E402
+from stages import work_dir  # noqa: E402
+
+# The standard colours of the text mode, registers 0-15, as (red, green, blue) 0-63.
+STANDARD = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42),
+            (42, 21, 0), (42, 42, 42), (21, 21, 21), (21, 21, 63), (21, 63, 21),
+            (21, 63, 63), (63, 21, 21), (63, 21, 63), (63, 63, 21), (63, 63, 63)]
+ANSI_OF_REGISTER = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
+# The value keys: entry 0 red + 5, then entry 1 with step 2 red + 10.
+VALUE_KEYS = [b"+++++", b"\x1b[C", b"i", b"+++++"]
+EXIT_KEYS = {"Q": b"q", "E": b"e", "Ctrl-C": b"\x03"}
+
+
+def edited():
+    p = list(STANDARD)
+    p[0] = (5, 0, 0)
+    p[1] = (10, 0, 42)
+    return p
+
+
+def eight(rgb):
+    return tuple((v << 2) | (v >> 4) for v in rgb)
+
+
+def ansi_expected(palette):
+    """The 8-bit colour each ANSI slot 0-15 should show for a register palette."""
+    out = [None] * 16
+    for r, c in enumerate(palette):
+        out[ANSI_OF_REGISTER[r]] = eight(c)
+    return out
+
+
+class View:
+    """The 80 x 25 editor view inside a terminal of the calibrated grid."""
+
+    def __init__(self, grid, img):
+        rows = int((img.height - grid.y0) // grid.ch)
+        self.grid, self.top = grid, max(0, (rows - 25) // 2)
+
+    def swatch(self, img, e):
+        k = e % 8
+        x = 41 + 32 * k
+        y = 85 if e < 8 else 123
+        return self.grid.at(img, self.top + y // 8, x // 4, fx=(x % 4 + 0.5) / 4,
+                            fy=0.25 if y % 8 < 4 else 0.75)
+
+    def row_image(self, img, view_row):
+        x0, y0, _, _ = self.grid.box(self.top + view_row, 0)
+        _, _, x1, y1 = self.grid.box(self.top + view_row, 79)
+        return img.crop((x0, y0, x1, y1))
+
+
+def cell_mask(img, grid, row, col, bg):
+    """How far each pixel of a cell stands from the background, 0 to 1 of the cell's
+    strongest: the glyph's ink, whatever its colour and the anti-aliasing."""
+    x0, y0, x1, y1 = grid.box(row, col)
+    px = img.load()
+    d = [sum(abs(a - b) for a, b in zip(px[x, y], bg))
+         for y in range(y0, min(y1, img.height)) for x in range(x0, min(x1, img.width))]
+    top = max(d) if d and max(d) > 90 else 0
+    return [v / top if top else 0.0 for v in d]
+
+
+def row_background(img, grid, row):
+    x0, y0, _, _ = grid.box(row, 0)
+    _, _, x1, y1 = grid.box(row, 79)
+    counts = {}
+    for c in img.crop((x0, y0, x1, y1)).getdata():
+        counts[c] = counts.get(c, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def glyph_references(before, grid):
+    """Each character of the editor's text as this terminal draws it (REF_ROW)."""
+    bg = row_background(before, grid, REF_ROW)
+    return {ch: cell_mask(before, grid, REF_ROW, 2 * i, bg) for i, ch in enumerate(REF_CHARS)}
+
+
+def read_row(img, grid, row, refs):
+    """The 80 cells of a terminal row as text: each inked cell is the reference glyph
+    it matches best, or ? when none is close."""
+    bg = row_background(img, grid, row)
+    text = ""
+    for col in range(80):
+        mask = cell_mask(img, grid, row, col, bg)
+        ink = sum(v > 0.5 for v in mask)
+        if ink <= 2:
+            text += " "
+            continue
+        best, dist = "?", None
+        for ch, ref in refs.items():
+            d = sum(abs(a - b) for a, b in zip(mask, ref))
+            if dist is None or d < dist:
+                best, dist = ch, d
+        text += best if dist <= max(3, 0.3 * max(sum(mask), sum(refs[best]))) else "?"
+    return text
+
+
+def ink_runs(image, cells=80):
+    """Lengths of the runs of terminal cells that hold ink, left to right: a word
+    drawn contiguous is one run, a word spread over every other cell is many."""
+    px = image.load()
+    counts = {}
+    for y in range(image.height):
+        for x in range(image.width):
+            counts[px[x, y]] = counts.get(px[x, y], 0) + 1
+    bg = max(counts, key=counts.get)
+    cw = image.width / cells
+    inked = []
+    for c in range(cells):
+        n = sum(1 for x in range(int(c * cw), int((c + 1) * cw)) for y in range(image.height)
+                if sum(abs(a - b) for a, b in zip(px[x, y], bg)) > 90)
+        inked.append(n > 2)
+    runs, n = [], 0
+    for i in inked + [False]:
+        if i:
+            n += 1
+        elif n:
+            runs.append(n)
+            n = 0
+    return runs
+
+
+def check_text(img, view, refs):
+    """The title, the step and the upper red values, read cell by cell against the
+    terminal's own glyphs: the right characters, each word in adjacent cells."""
+    faults = []
+    for row, want, what in ((0, ["TINCTOR"], "title"), (2, ["STEP", "=", "1"], "step"),
+                            (5, ["R:>", "0<", "0", "0", "0", "2a", "2a", "2a", "2a"],
+                             "red values")):
+        text = read_row(img, view.grid, view.top + row, refs)
+        if text.split() != want:
+            faults.append(f"{what} reads {text.strip()!r}, not {' '.join(want)!r}")
+    return faults
+
+
+def wait_quiet(path, quiet=1.2, limit=12.0):
+    """Waits until the program has written something and then nothing for a while."""
+    start = time.time()
+    size, since = -1, time.time()
+    while time.time() - start < limit:
+        try:
+            now = os.path.getsize(path)
+        except OSError:
+            now = 0
+        if now != size:
+            size, since = now, time.time()
+        elif size > 0 and time.time() - since >= quiet:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def wait_file(path, content=None, limit=30.0):
+    start = time.time()
+    while time.time() - start < limit:
+        try:
+            text = open(path).read()
+            if content is None or text == content:
+                return text
+        except OSError:
+            pass
+        time.sleep(0.05)
+    return None
+
+
+def ack(work, stage):
+    with open(os.path.join(work, "ack.tmp"), "w") as f:
+        f.write(stage)
+    os.chmod(os.path.join(work, "ack.tmp"), 0o666)
+    os.replace(os.path.join(work, "ack.tmp"), os.path.join(work, "ack"))
+
+
+def run_scenario(host, name, tinctor, exit_name, fault, shots):
+    """One launch: blocks before, tinctor with the value keys and one exit key, blocks
+    after. Returns {shot name: path, "log": what tinctor wrote} and its exit status."""
+    work = work_dir("tinctor-matrix-")
+    prog = os.path.join(work, "tinctor")
+    shutil.copy(tinctor, prog)
+    os.chmod(prog, 0o755)
+    os.mkfifo(os.path.join(work, "keys"), 0o666)
+    os.chmod(os.path.join(work, "keys"), 0o666)
+    argv = ["/usr/bin/python3", os.path.join(work, "scenario.py"), work]
+    argv += (["--fault", fault] if fault else []) + ["--", prog]
+    got = {}
+    host.start(name, argv)
+    try:
+        host.find_window()
+        stage = os.path.join(work, "stage")
+
+        def shoot(tag):
+            path = os.path.join(shots, f"{name}-{exit_name}-{tag}.png")
+            host.shoot(path)
+            got[tag] = path
+
+        if wait_file(stage, "before") is None:
+            raise RuntimeError("the terminal did not run the scenario")
+        time.sleep(0.6)
+        shoot("before")
+        ack(work, "before")
+        log = os.path.join(work, "program.log")
+        wait_quiet(log)
+        shoot("start")
+        keys = os.open(os.path.join(work, "keys"), os.O_WRONLY)
+        for k in VALUE_KEYS:
+            os.write(keys, k)
+            time.sleep(0.3)
+        wait_quiet(log, quiet=1.0, limit=6)
+        shoot("keys")
+        os.write(keys, EXIT_KEYS[exit_name])
+        os.close(keys)
+        if wait_file(stage, "exited", limit=15) is None:
+            raise RuntimeError(f"tinctor did not end after {exit_name}")
+        time.sleep(0.6)
+        shoot("exited")
+        ack(work, "exited")
+        if wait_file(stage, "after", limit=15) is None:
+            raise RuntimeError("the scenario did not go on after the program")
+        time.sleep(0.6)
+        shoot("after")
+        ack(work, "after")
+        wait_file(stage, "done", limit=5)
+        ack(work, "done")
+        status = (wait_file(os.path.join(work, "status"), limit=2) or "?").strip()
+        with open(os.path.join(work, "program.log"), "rb") as f:
+            got["log"] = f.read()
+    finally:
+        host.stop_terminal()
+        shutil.rmtree(work, ignore_errors=True)
+    return got, status
+
+
+def can_set_colours(host, name, shots):
+    """Whether an OSC 4 set of entry 250 and of ANSI 5 shows at all in this terminal."""
+    from screen_io import MARK, spec
+    work = work_dir("tinctor-matrix-cap-")
+    code = ("import sys; sys.path.insert(0, %r)\n"
+            "from screen_io import *\n"
+            "out('\\x1b[H\\x1b[2J' + calibration() + entry_blocks())\n"
+            "hand_shake(%r, 'plain')\n"
+            "out('\\x1b]4;250;%s\\x07\\x1b]4;5;%s\\x07')\n"
+            "out('\\x1b[H\\x1b[2J' + calibration() + entry_blocks())\n"
+            "hand_shake(%r, 'set')\n"
+            "out('\\x1b]104\\x07')\n"
+            "hand_shake(%r, 'done')\n") % (work, work, spec(MARK), spec(MARK), work, work)
+    with open(os.path.join(work, "cap.py"), "w") as f:
+        f.write(code)
+    from stages import run_stages
+    seen = run_stages(host, name, ["/usr/bin/python3", os.path.join(work, "cap.py")], work,
+                      work, timeout=40)
+    try:
+        img = load(seen["set"])
+        grid, _ = calibrate(load(seen["plain"]))
+        return (close(grid.at(img, *entry_cell(250)), MARK, 8),
+                close(grid.at(img, *entry_cell(5)), MARK, 8))
+    except Exception:
+        return (False, False)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def judge_terminal(name, host, tinctor, fault, shots, docs):
+    row = {"terminal": name, "version": hosts.version(name)}
+    notes = []
+    can256, can16 = can_set_colours(host, name, shots)
+    row["sets"] = f"{'yes' if can256 else 'no'}/{'yes' if can16 else 'no'}"
+    restored, left_over = [], []
+    for exit_name in EXIT_KEYS:
+        try:
+            got, status = run_scenario(host, name, tinctor, exit_name, fault, shots)
+        except Exception as e:
+            notes.append(f"{exit_name}: {e}")
+            restored.append(f"{exit_name} ?")
+            continue
+        before = load(got["before"])
+        grid, _ = calibrate(before)
+        view = View(grid, load(got["start"]))
+        b = {e: grid.at(before, *entry_cell(e)) for e in range(256)}
+        a_img = load(got["after"])
+        a = {e: grid.at(a_img, *entry_cell(e)) for e in range(256)}
+        if exit_name == "Q":
+            row["drawn"], row["osc"] = colour_path(got["log"])
+            start = load(got["start"])
+            want = [eight(c) for c in STANDARD]
+            bad = [e for e in range(16) if not close(view.swatch(start, e), want[e])]
+            row["start"] = "ok" if not bad else f"FAIL {16 - len(bad)}/16"
+            if bad:
+                notes.append("start swatches wrong: " + ", ".join(
+                    f"{e} {hexc(view.swatch(start, e))} not {hexc(want[e])}" for e in bad[:4]))
+            keys_img = load(got["keys"])
+            want = [eight(c) for c in edited()]
+            bad = [e for e in range(16) if not close(view.swatch(keys_img, e), want[e])]
+            row["keys"] = "ok" if not bad else f"FAIL {16 - len(bad)}/16"
+            if bad:
+                notes.append("swatches after keys wrong: " + ", ".join(
+                    f"{e} {hexc(view.swatch(keys_img, e))} not {hexc(want[e])}"
+                    for e in bad[:4]))
+            faults = check_text(start, view, glyph_references(before, grid))
+            row["text"] = "ok" if not faults else "FAIL"
+            notes += faults
+            if not fault:  # a faulty run leaves the docs alone
+                shrink(got["start"], os.path.join(docs, f"{name}.png"))
+        # the window after the program: nothing of the editor below the farewell lines
+        exited = load(got["exited"])
+        rows = int((exited.height - grid.y0) // grid.ch)
+        inked = [r for r in range(3, min(rows, 25) - 1)
+                 if ink_runs(exited.crop(grid.box(r, 0)[:2] + grid.box(r, 79)[2:]))]
+        if inked:
+            left_over.append(exit_name)
+            notes.append(f"after {exit_name} rows {inked[0]}-{inked[-1]} still show "
+                         "the editor")
+        changed = [e for e in range(16, 256) if not close(a[e], b[e], 4)]
+        restored.append(f"{exit_name} ok" if not changed else
+                        f"{exit_name} FAIL {len(changed)}")
+        if changed:
+            notes.append(f"after {exit_name} {len(changed)} of entries 16-255 changed, first "
+                         + ", ".join(f"{e} {hexc(b[e])}->{hexc(a[e])}" for e in changed[:3]))
+        if exit_name in ("Q", "E"):
+            want = ansi_expected(STANDARD if exit_name == "Q" else edited())
+            bad = [s for s in range(16) if not close(a[s], want[s], 4)]
+            if not can16 and bad:
+                # a plain OSC 4 shows nothing here; the program may still reach the
+                # colours another way (a multiplexer's passthrough), which counts as ok
+                cell = "n/a (no OSC 4)"
+                same = all(close(a[s], b[s], 4) for s in range(16))
+                cell += "" if same else " changed!"
+            else:
+                cell = "ok" if not bad else f"FAIL {16 - len(bad)}/16"
+            row[f"ansi {exit_name}"] = cell
+            if bad and can16:
+                notes.append(f"ANSI after {exit_name}: " + ", ".join(
+                    f"{s} {hexc(a[s])} not {hexc(want[s])}" for s in bad[:4]))
+        if status not in ("0", "130"):
+            notes.append(f"exit status {status} after {exit_name}")
+    row["restored"] = ", ".join(restored)
+    row["window"] = "clear" if not left_over else "FAIL editor left after " + "/".join(left_over)
+    row["notes"] = notes
+    return row
+
+
+def colour_path(log):
+    """How tinctor drew (the terminal's entries 16-255 redefined, or 24-bit, or
+    256-colour SGR) and the longest OSC sequence it sent, from its own output."""
+    import re
+    if re.search(rb"\x1b\]4;(1[6-9]|[2-9][0-9]|1[0-9][0-9]|2[0-5][0-9]);[^?]", log):
+        drawn = "entries 16-255"
+    elif re.search(rb"\x1b\[[0-9;]*[34]8;2;", log):
+        drawn = "24-bit"
+    elif re.search(rb"\x1b\[[0-9;]*[34]8;5;", log):
+        drawn = "256-colour"
+    else:
+        drawn = "?"
+    osc = rb"\x1b\][^\x07\x1b]*(\x07|\x1b\\)?"
+    longest = max((len(m.group(0)) for m in re.finditer(osc, log)), default=0)
+    return drawn, f"{longest} B" if longest else "none"
+
+
+def shrink(src, dst):
+    """The start screen as a small PNG: the window only, at most 640 pixels wide."""
+    img = load(src)
+    if img.width > 640:
+        img = img.resize((640, round(img.height * 640 / img.width)))
+    img.quantize(colors=64).save(dst, optimize=True)
+
+
+COLUMNS = ["terminal", "version", "sets", "drawn", "osc", "start", "keys", "text",
+           "restored", "ansi Q", "ansi E", "window"]
+HEAD = ["terminal", "version", "OSC 4 sets 16-255/ANSI", "tinctor drew with",
+        "longest OSC sent (Q run)", "start colours", "colours after keys",
+        "text", "16-255 restored after Q/E/Ctrl-C", "ANSI after Q", "ANSI after E",
+        "window after the program"]
+
+
+def table(rows):
+    lines = ["| " + " | ".join(HEAD) + " |", "|" + "---|" * len(HEAD)]
+    for r in rows:
+        lines.append("| " + " | ".join(str(r.get(c, "?")) for c in COLUMNS) + " |")
+    return "\n".join(lines)
+
+
+def _too_long(*_):
+    raise TimeoutError("the terminal took over 300 s")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--tinctor", required=True)
+    ap.add_argument("--fault", choices=["long-osc"])
+    ap.add_argument("--only", nargs="*", default=None)
+    ap.add_argument("--docs", default="docs/terminals")
+    ap.add_argument("--shots", help="keep every screenshot in this directory")
+    ap.add_argument("--palette-tool")
+    ap.add_argument("--themes", action="store_true", help="run the theme check too")
+    a = ap.parse_args()
+    names = a.only or hosts.main_terminals()
+    os.makedirs(a.docs, exist_ok=True)
+    shots = a.shots or work_dir("tinctor-matrix-shots-")
+    os.makedirs(shots, exist_ok=True)
+    rows = []
+    for i, name in enumerate(names):
+        work = work_dir("tinctor-matrix-host-")
+        host = hosts.host_for(name, work, 110 + i)
+        started = time.time()
+        signal.signal(signal.SIGALRM, _too_long)
+        signal.alarm(300)  # one terminal's three runs, start to end
+        try:
+            rows.append(judge_terminal(name, host, a.tinctor, a.fault, shots, a.docs))
+        except Exception as e:
+            rows.append({"terminal": name, "version": hosts.version(name),
+                         "notes": [f"{type(e).__name__}: {e}"]})
+        finally:
+            signal.alarm(0)
+            host.close()
+            shutil.rmtree(work, ignore_errors=True)
+        r = rows[-1]
+        print(f"{name}: " + ", ".join(f"{c}={r.get(c, '?')}" for c in COLUMNS[2:])
+              + f"  ({time.time() - started:.0f} s)", flush=True)
+        for n in r.get("notes", []):
+            print(f"    {n}", flush=True)
+    text = table(rows)
+    print()
+    print(text)
+    fault = f", fault `{a.fault}`" if a.fault else ""
+    md = ["# Terminal matrix", "",
+          f"Made by `scripts/terminal-matrix` on {datetime.date.today()} against "
+          f"`{os.path.relpath(a.tinctor)}`{fault}. Each terminal runs tinctor three times "
+          "(ending with Q, E and Ctrl-C) after colour blocks of entries 16-255 and ANSI "
+          "0-15 are shown; the blocks are shown again after the program. `n/a` marks a "
+          "terminal in which an OSC 4 set of the ANSI colours shows nothing at all. "
+          "screen and tmux run "
+          "inside xterm with TERM=xterm-256color; kitty and alacritty with "
+          "LIBGL_ALWAYS_SOFTWARE=1; foot under headless sway. Each terminal runs with its "
+          "own default font and colours. `scripts/terminal-matrix` exits 0 only when "
+          "every cell is ok (or n/a).", "", text, "", "## Notes", ""]
+    for r in rows:
+        for n in r.get("notes", []):
+            md.append(f"- {r['terminal']}: {n}")
+    if a.themes:
+        import themes
+        tool = a.palette_tool
+        beside = os.path.join(os.path.dirname(a.tinctor), "tinctor-palette")
+        if not tool and os.access(beside, os.X_OK):
+            tool = beside
+        theme_text = themes.check(tool and os.path.abspath(tool), shots)
+        print()
+        print(theme_text)
+        md += ["", "## Themes", "", theme_text]
+    if not a.fault:
+        with open(os.path.join(a.docs, "matrix.md"), "w") as f:
+            f.write("\n".join(md) + "\n")
+    if not a.shots:
+        shutil.rmtree(shots, ignore_errors=True)
+    def right(r):
+        cells = [str(r.get(c, "?")) for c in COLUMNS]
+        return not any("FAIL" in v or "changed" in v or "?" in v for v in cells) and not any(
+            n.startswith("exit status") for n in r.get("notes", []))
+    return 0 if all(right(r) for r in rows) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

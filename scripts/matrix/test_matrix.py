@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+# Checks of the matrix's own judging parts that need no terminal: the long-OSC
+# fault, the cell grid, the word runs, the expected ANSI colours.
+# Run: /usr/bin/python3 -m unittest scripts/matrix/test_matrix.py
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from PIL import Image  # noqa: E402
+
+import matrix  # noqa: E402
+from pty_proxy import join_osc4  # noqa: E402
+from sample import Grid, calibrate  # noqa: E402
+
+
+class JoinOsc4(unittest.TestCase):
+    def test_cases(self):
+        cases = [
+            # back-to-back sets become one sequence, whatever their terminators
+            (b"\x1b]4;16;rgb:01/02/03\x07\x1b]4;17;#040506\x1b\\",
+             b"\x1b]4;16;rgb:01/02/03;17;#040506\x07"),
+            # a query is never joined, and it ends a run
+            (b"\x1b]4;16;a\x07\x1b]4;1;?\x07\x1b]4;17;b\x07",
+             b"\x1b]4;16;a\x07\x1b]4;1;?\x07\x1b]4;17;b\x07"),
+            # other bytes between sets end a run and stay in place
+            (b"\x1b]4;16;a\x07\x1b[m\x1b]4;17;b\x07\x1b]4;18;c\x07x",
+             b"\x1b]4;16;a\x07\x1b[m\x1b]4;17;b;18;c\x07x"),
+            (b"no sequence", b"no sequence"),
+        ]
+        for data, want in cases:
+            with self.subTest(data=data):
+                self.assertEqual(join_osc4(data), want)
+
+
+def cells(runs_of_ink, cw=6, ch=10, fg=(200, 200, 200), bg=(0, 0, 0)):
+    """A one-row image of 80 cells where the listed cells hold a glyph-like blot."""
+    img = Image.new("RGB", (80 * cw, ch), bg)
+    for c in runs_of_ink:
+        for x in range(c * cw + 1, c * cw + cw - 1):
+            for y in range(2, ch - 2):
+                img.putpixel((x, y), fg)
+    return img
+
+
+class InkRuns(unittest.TestCase):
+    def test_words_contiguous_or_spread(self):
+        self.assertEqual(matrix.ink_runs(cells(range(25, 32))), [7])
+        self.assertEqual(matrix.ink_runs(cells(range(22, 36, 2))), [1] * 7)
+        self.assertEqual(matrix.ink_runs(cells([0, 1, 2, 5, 6, 9])), [3, 2, 1])
+        self.assertEqual(matrix.ink_runs(cells([])), [])
+
+
+class Calibrate(unittest.TestCase):
+    def test_finds_the_reverse_row_inside_a_border_and_padding(self):
+        img = Image.new("RGB", (80 * 7 + 10, 25 * 15 + 10), (255, 255, 255))
+        for x in range(img.width):  # a one-pixel window border in the row's colour
+            img.putpixel((x, 0), (0, 0, 0))
+        for x in range(5, 5 + 80 * 7):
+            for y in range(4, 4 + 15):
+                img.putpixel((x, y), (0, 0, 0))
+        grid, colour = calibrate(img)
+        self.assertEqual((grid.x0, grid.y0, grid.cw, grid.ch), (5, 4, 7.0, 15))
+        self.assertEqual(colour, (0, 0, 0))
+
+
+class Expected(unittest.TestCase):
+    def test_ansi_slots_follow_the_register_order(self):
+        want = matrix.ansi_expected(matrix.STANDARD)
+        self.assertEqual(want[4], (0, 0, 0xAA))  # register 1, blue, is ANSI 4
+        self.assertEqual(want[1], (0xAA, 0, 0))  # register 4, red, is ANSI 1
+        self.assertEqual(want[3], (0xAA, 0x55, 0))  # register 6, brown, is ANSI 3
+        self.assertEqual(matrix.eight((63, 21, 0)), (0xFF, 0x55, 0))
+
+
+    def test_colour_path_from_the_program_output(self):
+        dynamic = b"\x1b]4;16;rgb:00/00/00;17;rgb:00/00/aa\x07"
+        st_ended = b"\x1b]4;4;rgb:aa/00/00\x1b\\"
+        cases = [
+            (dynamic + b"\x1b[48;5;16m", ("entries 16-255", f"{len(dynamic)} B")),
+            # queries of entries 16-255 and sets of 0-15 are not the dynamic path
+            (b"\x1b]4;17;?\x07\x1b[0;38;2;1;2;3m" + st_ended, ("24-bit", f"{len(st_ended)} B")),
+            (b"\x1b[0;48;5;17m", ("256-colour", "none")),
+        ]
+        for log, want in cases:
+            with self.subTest(log=log):
+                self.assertEqual(matrix.colour_path(log), want)
+
+
+class ReadRow(unittest.TestCase):
+    def test_cells_read_by_the_nearest_reference_glyph(self):
+        # three made-up glyphs: a bar on the left, a bar on top, a box
+        shapes = {"I": lambda x, y: x < 2, "T": lambda x, y: y < 3,
+                  "O": lambda x, y: x in (0, 5) or y in (0, 9)}
+        row_of = {0: "I T O", 1: "TI O?"}  # ? stands for a blot like none of them
+        img = Image.new("RGB", (80 * 6, 3 * 10), (0, 0, 0))
+        for r, text in row_of.items():
+            for c, ch in enumerate(text):
+                for x in range(6):
+                    for y in range(10):
+                        ink = shapes[ch](x, y) if ch in shapes else (2 <= x <= 3 and y > 4)
+                        if ink and ch != " ":
+                            img.putpixel((c * 6 + x, r * 10 + y), (250, 250, 250))
+        grid = Grid(0, 0, 6, 10)
+        bg = (0, 0, 0)
+        refs = {ch: matrix.cell_mask(img, grid, 0, c, bg) for c, ch in enumerate("I T O")
+                if ch != " "}
+        self.assertEqual(matrix.read_row(img, grid, 1, refs)[:5], "TI O?")
+
+
+if __name__ == "__main__":
+    unittest.main()
