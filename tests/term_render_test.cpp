@@ -348,7 +348,8 @@ TEST_P(editor_screen_test, KeysSendOnlyWhatChanged) {
     for (auto key : keys) {
         (editor.*key)();
         render();
-        EXPECT_LE(s.last.size(), 48u);
+        // In 24-bit colour the pen after a swatch's lower half blocks needs both colours set again.
+        EXPECT_LE(s.last.size(), GetParam() == term_color_path::direct ? 64u : 48u);
         EXPECT_TRUE(s.terminal.looks_like(from_scratch(device, options_for(GetParam()))));
     }
     render();

@@ -430,7 +430,9 @@ bool editor_shown(const terminal_model& m) {
 // Anything of the editor's picture left on the shown screen.
 bool editor_visible(const terminal_model& m) {
     for (int r = 0; r < m.rows(); ++r) {
-        if (m.row_text(r).find("\xe2\x96\x80") != std::string::npos) return true;
+        const std::string text = m.row_text(r);
+        if (text.find("\xe2\x96\x80") != std::string::npos || text.find("\xe2\x96\x84") != std::string::npos)
+            return true;  // half blocks of the swatches
         for (const auto& w : m.row_words(r))
             if (w == "STEP" || w == "R:" || w == "R:>") return true;
     }

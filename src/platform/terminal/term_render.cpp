@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr std::uint32_t upper_half_block = 0x2580;
+// The lower half block, its colour the bottom half and the background the top: fonts
+// whose upper half block falls short of the cell's top edge show a seam there, while
+// the lower one meets the cell's bottom and the background fills the top.
+constexpr std::uint32_t lower_half_block = 0x2584;
 constexpr std::uint32_t indexed_key = 0x01000000u;  // a 256-colour entry
 constexpr std::uint32_t direct_key = 0x02000000u;   // 24-bit colour
 constexpr std::uint32_t unknown = 0xFFFFFFFFu;
@@ -161,7 +164,7 @@ void term_renderer::lay_out_row(const vga_device& device, int row, int first, in
                 if (top == bottom)
                     out[half] = {' ', 0, keys_[bottom], -1, bottom};
                 else
-                    out[half] = {upper_half_block, keys_[top], keys_[bottom], top, bottom};
+                    out[half] = {lower_half_block, keys_[bottom], keys_[top], bottom, top};
             }
             ++column;
             continue;
