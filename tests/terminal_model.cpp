@@ -196,6 +196,8 @@ bool parse_index(std::string_view text, int& out) {
     return true;
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -213,8 +215,6 @@ void append_utf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-}  // namespace
 
 bool foreground_shows(const model_cell& c) { return c.ch != U' ' || c.underline || c.reverse; }
 

@@ -75,6 +75,9 @@ struct model_cell {
     bool operator==(const model_cell&) const = default;
 };
 
+// ch in UTF-8, after out.
+void append_utf8(std::string& out, char32_t ch);
+
 // Whether a cell's foreground can be seen: a space shows only its background, unless
 // underlined or reversed.
 bool foreground_shows(const model_cell& c);
