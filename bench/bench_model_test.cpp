@@ -160,4 +160,11 @@ TEST(ByteMinimum, LeavingGivesBackOnlyWhatTheScreenShowed) {
     EXPECT_EQ(replay.palette()[1], (model_rgb{0xAA, 0x00, 0x00}));  // left as the program leaves it
     EXPECT_NE(exit.find(";16;rgb:1010/2020/3030"), std::string::npos);
     EXPECT_EQ(minimum_exit_bytes(before, after, reported), exit.size() + 5);  // and "Bye\r\n"
+
+    // Leaving the other screen puts back the pen saved on entering it; without it, only
+    // the exit's own SGR does.
+    const terminal_model plain = fed("\033[1;41mA");
+    terminal_model plain_replay = plain;
+    plain_replay.feed(minimum_exit_sequences(plain, plain, reported));
+    EXPECT_EQ(plain_replay.pen(), model_cell{});
 }

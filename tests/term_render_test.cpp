@@ -77,13 +77,17 @@ struct screen {
         renderer.set_size(rows, columns);
         terminal.set_strict(true);
     }
-    // Each present is whole, and in sequences the terminal acts on.
+    // Each present is whole, in sequences the terminal acts on, and draws in colours
+    // alone: bold, underline or reverse would change them on some terminals.
     void render(const vga_device& device, const vga_damage& damage) {
         last.clear();
         renderer.render(device, damage, last);
         terminal.feed(last);
         EXPECT_FALSE(terminal.mid_sequence()) << "a sequence left unfinished";
         EXPECT_EQ(terminal.take_not_understood(), std::vector<std::string>{});
+        EXPECT_TRUE(std::none_of(terminal.cells().begin(), terminal.cells().end(),
+                                 [](const model_cell& c) { return c.bold || c.underline || c.reverse; }))
+            << "an attribute in " << last;
     }
 };
 
