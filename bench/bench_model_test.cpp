@@ -53,6 +53,34 @@ TEST(BenchModel, WrapsOnlyWhenTheNextCharacterComes) {
     EXPECT_EQ(m.cell(23, 79).ch, U'z');
 }
 
+// The editing sequences of other programs (nano's first screen is an anchor): on rows
+// A to E, what each leaves in the first column of the top six rows and in row 0.
+TEST(BenchModel, EditingSequencesMoveTheCells) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* first_column;
+        const char* row0;
+    } cases[] = {
+        {"LF at the bottom of a region scrolls it alone", "\033[2;4r\033[4;1H\n", "ACD E ", "A    "},
+        {"RI at its top scrolls it down", "\033[2;4r\033[2;1H\033M", "A BCE ", "A    "},
+        {"IL", "\033[2;1H\033[L", "A BCDE", "A    "},
+        {"DL of two", "\033[2;1H\033[2M", "ADE   ", "A    "},
+        {"SU", "\033[S", "BCDE  ", "B    "},
+        {"ICH of two", "\033[1;1Hxyz\033[1;2H\033[2@", "xBCDE ", "x  yz"},
+        {"DCH", "\033[1;1Hxyz\033[1;1H\033[P", "yBCDE ", "yz   "},
+        {"REP", "\033[1;1Hx\033[3b", "xBCDE ", "xxxx "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const terminal_model m = fed("A\r\nB\r\nC\r\nD\r\nE" + c.bytes);
+        std::string first_column;
+        for (int r = 0; r < 6; ++r) first_column += m.row_columns(r)[0];
+        EXPECT_EQ(first_column, c.first_column);
+        EXPECT_EQ(m.row_columns(0).substr(0, 5), c.row0);
+    }
+}
+
 TEST(BenchModel, SplitAnywhereReadsTheSame) {
     const std::string bytes =
         start + "\033]4;16;rgb:01/02/03;17;?\033\\\033[5;7H\033[48;5;16m\xe2\x96\x80 \033[c";

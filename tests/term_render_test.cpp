@@ -195,6 +195,32 @@ TEST_P(editor_screen_test, KeysSendOnlyWhatChanged) {
 
 INSTANTIATE_TEST_SUITE_P(paths, editor_screen_test, ::testing::ValuesIn(all_paths));
 
+// The strict terminal these tests read with: quiet on what it acts on, and names the rest.
+TEST(strict_terminal, NamesWhatItDoesNotActOn) {
+    const struct {
+        std::string bytes;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"\033]4;16;rgb:ff/00/00\a\033[2J\033[38;5;16;48;2;1;2;3mA\r\033[3;4H\033[m\xe2\x96\x80", {}},
+        {"\a\033[5m\033[38;7m", {"control 7", "SGR 5", "SGR 38 without its colour"}},
+        {"\033[3I\033[?1u\033]2;title\a\033]4;16;red\a", {"CSI 3I", "CSI ?1u", "OSC 2", "OSC 4 colour red"}},
+        {"\033Z\033Pq\033\\\xe2\x96" "A", {"ESC Z", "DCS", "a broken UTF-8 character"}},
+    };
+    for (const auto& c : cases) {
+        terminal_model t(renderer_terminal(true));
+        t.set_strict(true);
+        t.feed(c.bytes);
+        EXPECT_EQ(t.take_not_understood(), c.named) << c.bytes;
+        EXPECT_TRUE(t.take_not_understood().empty());
+    }
+    terminal_model t(renderer_terminal(true));
+    t.set_strict(true);
+    t.feed("\033[38;5");
+    EXPECT_TRUE(t.mid_sequence());
+    t.feed("m\xe2");
+    EXPECT_TRUE(t.mid_sequence());
+}
+
 TEST(term_render_palette, DefinesOnlyTheEntriesOnScreenOneAPiece) {
     vga_device device;
     editor_like_screen(device).draw();
