@@ -1,5 +1,5 @@
 // The model minimums: a greedy encoder that writes the bytes it counts, so that what
-// it counts can be replayed on a screen model and seen to work.
+// it counts can be replayed on the terminal model and seen to work.
 #include "byte_minimum.h"
 
 #include <cstdio>
@@ -18,51 +18,47 @@ std::string counted(int n, char final_byte) {
     return "\033[" + (n > 1 ? std::to_string(n) : std::string()) + final_byte;
 }
 
-void append_utf8(std::string& out, char32_t g) {
-    if (g < 0x80) {
-        out += static_cast<char>(g);
-    } else if (g < 0x800) {
-        out += static_cast<char>(0xC0 | (g >> 6));
-        out += static_cast<char>(0x80 | (g & 0x3F));
-    } else if (g < 0x10000) {
-        out += static_cast<char>(0xE0 | (g >> 12));
-        out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (g & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (g >> 18));
-        out += static_cast<char>(0x80 | ((g >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (g & 0x3F));
-    }
-}
-
-std::string color_spec(std::uint32_t rgb) {
+std::string color_spec(model_rgb c) {
     char text[16];
-    std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    std::snprintf(text, sizeof text, "rgb:%02x/%02x/%02x", c.red, c.green, c.blue);
     return text;
 }
 
 // The SGR parameter that sets a colour.
-std::string color_param(std::uint32_t color, bool foreground) {
+std::string color_param(const color_ref& color, bool foreground) {
     const std::string base = foreground ? "3" : "4";
-    if (color == screen_default_color) return base + "9";
-    if ((color & 0xFF000000u) == screen_indexed) {
-        const int n = static_cast<int>(color & 0xFF);
+    if (color.what == color_ref::kind::default_color) return base + "9";
+    if (color.what == color_ref::kind::indexed) {
+        const int n = color.index;
         if (n < 8) return base + std::to_string(n);
         if (n < 16) return (foreground ? "9" : "10") + std::to_string(n - 8);
         return base + "8;5;" + std::to_string(n);
     }
-    return base + "8;2;" + std::to_string((color >> 16) & 0xFF) + ";" + std::to_string((color >> 8) & 0xFF) +
-           ";" + std::to_string(color & 0xFF);
+    return base + "8;2;" + std::to_string(color.rgb.red) + ";" + std::to_string(color.rgb.green) + ";" +
+           std::to_string(color.rgb.blue);
 }
 
-void attr_params(std::uint8_t from, std::uint8_t to, std::vector<std::string>& params) {
+// The SGR parameters that take the attributes of from to those of to.
+void attr_params(const model_cell& from, const model_cell& to, std::vector<std::string>& params) {
     const struct {
-        std::uint8_t bit;
+        bool model_cell::*attr;
         const char *on, *off;
-    } attrs[] = {{screen_bold, "1", "22"}, {screen_underline, "4", "24"}, {screen_reverse, "7", "27"}};
+    } attrs[] = {{&model_cell::bold, "1", "22"},
+                 {&model_cell::underline, "4", "24"},
+                 {&model_cell::reverse, "7", "27"}};
     for (const auto& a : attrs)
-        if ((from & a.bit) != (to & a.bit)) params.push_back((to & a.bit) ? a.on : a.off);
+        if (from.*a.attr != to.*a.attr) params.push_back(to.*a.attr ? a.on : a.off);
+}
+
+bool same_attrs(const model_cell& a, const model_cell& b) {
+    return a.bold == b.bold && a.underline == b.underline && a.reverse == b.reverse;
+}
+
+// A cell as the pen prints ch.
+model_cell printed(char32_t ch, const model_cell& pen) {
+    model_cell c = pen;
+    c.ch = ch;
+    return c;
 }
 
 std::string sgr(const std::vector<std::string>& params) {
@@ -73,28 +69,32 @@ std::string sgr(const std::vector<std::string>& params) {
 
 // The shorter SGR that gives pen what cell c needs, changing the pen: the changes
 // alone, or a reset and what is not the default.
-std::string pen_change(screen_cell& pen, const screen_cell& c) {
-    const bool fg = screen_fg_shows(c) && pen.fg != c.fg;
+std::string pen_change(model_cell& pen, const model_cell& c) {
+    const bool fg = foreground_shows(c) && pen.fg != c.fg;
     const bool bg = pen.bg != c.bg;
-    if (!fg && !bg && pen.attrs == c.attrs) return {};
+    if (!fg && !bg && same_attrs(pen, c)) return {};
     std::vector<std::string> changes;
-    attr_params(pen.attrs, c.attrs, changes);
+    attr_params(pen, c, changes);
     if (fg) changes.push_back(color_param(c.fg, true));
     if (bg) changes.push_back(color_param(c.bg, false));
     std::vector<std::string> reset = {"0"};
-    attr_params(0, c.attrs, reset);
-    const bool reset_fg = screen_fg_shows(c) && c.fg != screen_default_color;
+    attr_params(model_cell{}, c, reset);
+    const bool reset_fg = foreground_shows(c) && c.fg != color_ref{};
     if (reset_fg) reset.push_back(color_param(c.fg, true));
-    if (c.bg != screen_default_color) reset.push_back(color_param(c.bg, false));
+    if (c.bg != color_ref{}) reset.push_back(color_param(c.bg, false));
     const std::string by_reset = reset.size() == 1 ? "\033[m" : sgr(reset);
     const std::string by_change = sgr(changes);
     if (by_reset.size() < by_change.size()) {
-        pen = {U' ', reset_fg ? c.fg : screen_default_color, c.bg, c.attrs};
+        pen = c;
+        pen.ch = U' ';
+        if (!reset_fg) pen.fg = {};
         return by_reset;
     }
     if (fg) pen.fg = c.fg;
     pen.bg = c.bg;
-    pen.attrs = c.attrs;
+    pen.bold = c.bold;
+    pen.underline = c.underline;
+    pen.reverse = c.reverse;
     return by_change;
 }
 
@@ -119,19 +119,19 @@ std::string cup(int R, int C) {
 
 class painter {
 public:
-    painter(const screen_model& to, std::vector<screen_cell> base, cursor at, screen_cell pen)
+    painter(const terminal_model& to, std::vector<model_cell> base, cursor at, model_cell pen)
         : to_(to), shown_(std::move(base)), at_(at), pen_(pen) {}
 
     std::string paint() {
         const int columns = to_.columns();
         std::string out;
         for (int i = 0; i < static_cast<int>(shown_.size()); ++i) {
-            const screen_cell& want = to_.cells()[i];
-            if (screen_same_look(shown_[i], want)) continue;
+            const model_cell& want = to_.cells()[i];
+            if (cells_look_alike(shown_[i], want)) continue;
             out += move(i / columns, i % columns);
             out += pen_change(pen_, want);
-            append_utf8(out, want.glyph);
-            shown_[i] = {want.glyph, pen_.fg, pen_.bg, pen_.attrs};
+            append_utf8(out, want.ch);
+            shown_[i] = printed(want.ch, pen_);
             at_.row = i / columns;
             at_.pending = i % columns == columns - 1;
             at_.column = at_.pending ? i % columns : i % columns + 1;
@@ -144,9 +144,9 @@ private:
     // Printing the cells already shown there again, if the pen shows them as they are.
     bool rewrite(int row, int from, int to, std::string& out) const {
         for (int c = from; c < to; ++c) {
-            const screen_cell& s = shown_[row * to_.columns() + c];
-            if (!screen_same_look(s, {s.glyph, pen_.fg, pen_.bg, pen_.attrs})) return false;
-            append_utf8(out, s.glyph);
+            const model_cell& s = shown_[row * to_.columns() + c];
+            if (!cells_look_alike(s, printed(s.ch, pen_))) return false;
+            append_utf8(out, s.ch);
         }
         return true;
     }
@@ -173,28 +173,35 @@ private:
         return best;
     }
 
-    const screen_model& to_;
-    std::vector<screen_cell> shown_;
+    const terminal_model& to_;
+    std::vector<model_cell> shown_;
     cursor at_;
-    screen_cell pen_;
+    model_cell pen_;
 };
 
 // The entries of the terminal's table that cells show.
-std::set<int> used_entries(const screen_model& m) {
+std::set<int> used_entries(const terminal_model& m) {
     std::set<int> used;
-    for (const screen_cell& c : m.cells()) {
-        if (screen_fg_shows(c) && (c.fg & 0xFF000000u) == screen_indexed) used.insert(c.fg & 0xFF);
-        if ((c.bg & 0xFF000000u) == screen_indexed) used.insert(c.bg & 0xFF);
+    for (const model_cell& c : m.cells()) {
+        if (foreground_shows(c) && c.fg.what == color_ref::kind::indexed) used.insert(c.fg.index);
+        if (c.bg.what == color_ref::kind::indexed) used.insert(c.bg.index);
     }
     return used;
+}
+
+// Every entry an OSC 4 set at some time.
+std::set<int> entries_ever_set(const terminal_model& m) {
+    std::set<int> set;
+    for (const std::vector<int>& entries : m.color_sets()) set.insert(entries.begin(), entries.end());
+    return set;
 }
 
 std::string private_mode(int m, bool on) { return "\033[?" + std::to_string(m) + (on ? "h" : "l"); }
 
 }  // namespace
 
-std::string minimum_update(const screen_model& from_screen, const screen_model& to) {
-    screen_model from = from_screen;
+std::string minimum_update(const terminal_model& from_screen, const terminal_model& to) {
+    terminal_model from = from_screen;
     if (from.rows() != to.rows() || from.columns() != to.columns()) from.resize(to.rows(), to.columns());
     std::string out;
 
@@ -213,50 +220,49 @@ std::string minimum_update(const screen_model& from_screen, const screen_model& 
     // The entries the new cells show whose colour the terminal does not have yet.
     std::string pairs;
     for (int e : used_entries(to)) {
-        const auto want = to.palette().find(e);
-        if (want == to.palette().end()) continue;
-        const auto have = from.palette().find(e);
-        if (have != from.palette().end() && have->second == want->second) continue;
-        pairs += ";" + std::to_string(e) + ";" + color_spec(want->second);
+        if (!to.entry_set(e)) continue;
+        const model_rgb want = to.palette()[static_cast<std::size_t>(e)];
+        if (from.entry_set(e) && from.palette()[static_cast<std::size_t>(e)] == want) continue;
+        pairs += ";" + std::to_string(e) + ";" + color_spec(want);
     }
     if (!pairs.empty()) out += "\033]4" + pairs + "\a";
 
-    const std::vector<screen_cell> blank(to.cells().size());
+    const std::vector<model_cell> blank(to.cells().size());
     const cursor at{from.cursor_row(), from.cursor_column(), from.wrap_pending()};
     std::string cells = painter(to, cleared ? blank : from.cells(), at, from.pen()).paint();
     if (!cleared) {
-        screen_cell pen = from.pen();
-        std::string clear = pen_change(pen, screen_cell{}) + "\033[2J";  // in the default colours
+        model_cell pen = from.pen();
+        std::string clear = pen_change(pen, model_cell{}) + "\033[2J";  // in the default colours
         clear += painter(to, blank, at, pen).paint();
         cells = shorter(cells, clear);
     }
     return out + cells;
 }
 
-std::size_t minimum_update_bytes(const screen_model& from, const screen_model& to) {
+std::size_t minimum_update_bytes(const terminal_model& from, const terminal_model& to) {
     return minimum_update(from, to).size();
 }
 
-std::string minimum_exit_sequences(const screen_model& before, const screen_model& after,
+std::string minimum_exit_sequences(const terminal_model& before, const terminal_model& after,
                                    const std::map<int, std::string>& reported) {
     // A program that defines only what its screen shows has only those to give back.
+    const std::set<int> ever_set = entries_ever_set(after);
     std::set<int> to_restore;
     for (int e : used_entries(before))
-        if (e >= 16 && after.entries_set().count(e)) to_restore.insert(e);
-    for (int e : after.entries_set())
+        if (e >= 16 && ever_set.count(e)) to_restore.insert(e);
+    for (int e : ever_set)
         if (e < 16) to_restore.insert(e);
     std::string pairs, resets;
     for (int e : to_restore) {
         const auto known = reported.find(e);
         if (e < 16) {
-            const auto left = after.palette().find(e);
-            if (left == after.palette().end()) continue;
-            screen_model as_reported;
+            if (!after.entry_set(e)) continue;
+            const model_rgb left = after.palette()[static_cast<std::size_t>(e)];
+            terminal_model as_reported(after.traits());
             if (known != reported.end())
                 as_reported.feed("\033]4;" + std::to_string(e) + ";" + known->second + "\a");
-            const auto had = as_reported.palette().find(e);
-            if (had == as_reported.palette().end() || had->second != left->second)
-                pairs += ";" + std::to_string(e) + ";" + color_spec(left->second);
+            if (!as_reported.entry_set(e) || as_reported.palette()[static_cast<std::size_t>(e)] != left)
+                pairs += ";" + std::to_string(e) + ";" + color_spec(left);
         } else if (known != reported.end()) {
             pairs += ";" + std::to_string(e) + ";" + known->second;
         } else {
@@ -266,13 +272,13 @@ std::string minimum_exit_sequences(const screen_model& before, const screen_mode
     std::string out;
     if (!pairs.empty()) out += "\033]4" + pairs + "\a";
     if (!resets.empty()) out += "\033]104" + resets + "\a";
-    if (!(before.pen() == screen_cell{})) out += "\033[m";
+    if (!(before.pen() == model_cell{})) out += "\033[m";
     for (const auto& [m, on] : before.modes())
         if (on != default_mode(m)) out += private_mode(m, default_mode(m));
     return out;
 }
 
-std::size_t minimum_exit_bytes(const screen_model& before, const screen_model& after,
+std::size_t minimum_exit_bytes(const terminal_model& before, const terminal_model& after,
                                const std::map<int, std::string>& reported) {
     return minimum_exit_sequences(before, after, reported).size() + after.text_bytes() - before.text_bytes();
 }

@@ -6,15 +6,15 @@
 #include <map>
 #include <string>
 
-#include "screen_model.h"
+#include "terminal_model.h"
 
 // From the screen `from` to one that looks like `to`: the private modes that differ,
 // one OSC 4 for the entries to's cells use whose colour differs, the cells that look
 // different in order (or all of them after a clear, if cheaper), each reached by the
 // cheapest cursor move and pen change, then the cursor where to has it if shown.
 // Runs of cells are printed one by one: no repeat or erase sequences.
-std::string minimum_update(const screen_model& from, const screen_model& to);
-std::size_t minimum_update_bytes(const screen_model& from, const screen_model& to);
+std::string minimum_update(const terminal_model& from, const terminal_model& to);
+std::size_t minimum_update_bytes(const terminal_model& from, const terminal_model& to);
 
 // What leaving must send to put the terminal back as it was before the program ran,
 // from the screen `before` leaving to `after` it: the entries of 16 and up that the
@@ -23,7 +23,7 @@ std::size_t minimum_update_bytes(const screen_model& from, const screen_model& t
 // as the program leaves them where they differ from what was reported, the private
 // modes and the pen back to their defaults, and the text printed on the way out.
 // The sequences, without the text:
-std::string minimum_exit_sequences(const screen_model& before, const screen_model& after,
+std::string minimum_exit_sequences(const terminal_model& before, const terminal_model& after,
                                    const std::map<int, std::string>& reported);
-std::size_t minimum_exit_bytes(const screen_model& before, const screen_model& after,
+std::size_t minimum_exit_bytes(const terminal_model& before, const terminal_model& after,
                                const std::map<int, std::string>& reported);

@@ -20,8 +20,8 @@
 #include "color/color_levels.h"
 #include "fake_terminal.h"
 #include "platform/terminal/term_palette.h"
-#include "screen_model.h"
 #include "terminal_budgets.h"
+#include "terminal_model.h"
 
 namespace {
 
@@ -158,9 +158,12 @@ void bench_loader(const settings& s) {
 
 // --- the first frame ---------------------------------------------------------------
 
+// The screen of the pty's terminal, which presents itself as an xterm.
+terminal_model xterm_screen() { return terminal_model(terminal_model_named("xterm")); }
+
 // A program's screen once it has been quiet for a while: what a complete frame is.
-screen_model settled_screen(const std::vector<std::string>& argv, const bench_pty_options& o) {
-    screen_model m;
+terminal_model settled_screen(const std::vector<std::string>& argv, const bench_pty_options& o) {
+    terminal_model m = xterm_screen();
     bench_pty p(argv, o);
     p.on_output = [&](std::string_view b) { m.feed(b); };
     p.pump(5000);
@@ -171,8 +174,8 @@ screen_model settled_screen(const std::vector<std::string>& argv, const bench_pt
 // Milliseconds from start until the screen looks like the complete one; infinite if
 // it does not within 5 s.
 double time_to_screen(const std::vector<std::string>& argv, const bench_pty_options& o,
-                      const screen_model& done) {
-    screen_model m;
+                      const terminal_model& done) {
+    terminal_model m = xterm_screen();
     bench_pty p(argv, o);
     p.on_output = [&](std::string_view b) { m.feed(b); };
     if (!p.pump_until([&] { return m.looks_like(done); }, 5000)) return INFINITY;
@@ -181,10 +184,10 @@ double time_to_screen(const std::vector<std::string>& argv, const bench_pty_opti
 
 void bench_first_frame(const settings& s) {
     const bench_pty_options plain = terminal(bench_reply::never, bench_reply::never);
-    const screen_model nano_screen = settled_screen(nano_command, plain);
+    const terminal_model nano_screen = settled_screen(nano_command, plain);
     for (const reply_case& r : {answering, quiet}) {
         const bench_pty_options o = terminal(r.colors, r.attributes);
-        const screen_model frame = settled_screen(tinctor({}), o);
+        const terminal_model frame = settled_screen(tinctor({}), o);
         std::vector<double> own, nano;
         for (int i = 0; i < s.runs; ++i) {
             own.push_back(time_to_screen(tinctor({}), o, frame));
@@ -210,9 +213,9 @@ void bytes_row(const std::string& figure, std::size_t bytes, std::size_t minimum
 
 // The model minimum from one screen to the next, replayed to see that it makes the
 // screen the program showed; a warning if it does not.
-std::size_t checked_minimum(const screen_model& before, const screen_model& after, const char* what) {
+std::size_t checked_minimum(const terminal_model& before, const terminal_model& after, const char* what) {
     const std::string bytes = minimum_update(before, after);
-    screen_model replay = before;
+    terminal_model replay = before;
     if (replay.rows() != after.rows() || replay.columns() != after.columns())
         replay.resize(after.rows(), after.columns());
     replay.feed(bytes);
@@ -222,20 +225,20 @@ std::size_t checked_minimum(const screen_model& before, const screen_model& afte
 }
 
 void bench_bytes() {
-    screen_model m;
+    terminal_model m = xterm_screen();
     bench_pty p(tinctor({}), terminal(bench_reply::at_once, bench_reply::at_once));
     p.on_output = [&](std::string_view b) { m.feed(b); };
     p.pump(5000);
     p.settle(300);
     const std::size_t frame = m.bytes() - m.query_bytes();
-    const std::size_t frame_minimum = checked_minimum(screen_model{}, m, "the first frame");
+    const std::size_t frame_minimum = checked_minimum(xterm_screen(), m, "the first frame");
     bytes_row("bytes of the first frame, dynamic path (queries left out)", frame, frame_minimum,
               "≤ 1.3 × minimum", static_cast<double>(frame) <= 1.3 * static_cast<double>(frame_minimum));
     add({"bytes of the queries at start", format("%.0f B", static_cast<double>(m.query_bytes())), "—", "—",
          "—", verdict::no_goal});
 
     // One step of the marked value: the swatch's entry and the value field.
-    screen_model before = m;
+    terminal_model before = m;
     p.send("+");
     p.settle(150);
     const std::size_t plus = m.bytes() - before.bytes();
@@ -336,16 +339,19 @@ void bench_cpu(const settings& s) {
 // swatch of colour 0 (x 27-54, y 70-100 of mode 19, 4 x 8 pixels a cell).
 constexpr int swatch_row = 10, swatch_column = 10;
 
-int swatch_red(const screen_model& m) {
-    const std::uint32_t c = m.resolve(m.at(swatch_row, swatch_column).bg);
-    if ((c & 0xFF000000u) != screen_direct) return -1;
-    return color_6_bits(static_cast<std::uint8_t>((c >> 16) & 0xFF));
+// Its red, 0 to 63, once it shows a 24-bit colour or an entry the program set; -1 before.
+int swatch_red(const terminal_model& m) {
+    const color_ref& bg = m.cell(swatch_row, swatch_column).bg;
+    const bool drawn =
+        bg.what == color_ref::kind::direct || (bg.what == color_ref::kind::indexed && m.entry_set(bg.index));
+    if (!drawn) return -1;
+    return color_6_bits(m.shown_background(swatch_row, swatch_column).red);
 }
 
 // The marked value as the screen shows it between the markers > and <; -1 if none.
-int marked_value(const screen_model& m) {
+int marked_value(const terminal_model& m) {
     for (int r = 0; r < m.rows(); ++r) {
-        const std::string text = m.row_text(r);
+        const std::string text = m.row_columns(r);
         const std::size_t open = text.find('>');
         const std::size_t close = text.find('<', open == std::string::npos ? 0 : open);
         if (open == std::string::npos || close == std::string::npos || close - open > 10) continue;
@@ -373,7 +379,7 @@ latency_run hold_plus(bool dynamic, const settings& s) {
     constexpr int keys = 300;  // 30 a second for 10 s
     constexpr double interval_ms = 1000.0 / 30;
     latency_run result;
-    screen_model m;
+    terminal_model m = xterm_screen();
     bench_pty p(tinctor({}),
                 terminal(dynamic ? bench_reply::at_once : bench_reply::never, bench_reply::at_once));
     std::vector<double> sent(keys, NAN), arrived(keys, NAN);

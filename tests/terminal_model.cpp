@@ -196,6 +196,8 @@ bool parse_index(std::string_view text, int& out) {
     return true;
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -214,17 +216,22 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace
+bool foreground_shows(const model_cell& c) { return c.ch != U' ' || c.underline || c.reverse; }
+
+bool cells_look_alike(const model_cell& a, const model_cell& b) {
+    return a.ch == b.ch && a.bg == b.bg && a.reverse == b.reverse && a.bold == b.bold &&
+           a.underline == b.underline && (!foreground_shows(a) || a.fg == b.fg);
+}
 
 terminal_model::terminal_model(const terminal_traits& traits, int rows, int columns)
-    : traits_(traits), rows_(rows), columns_(columns), palette_(initial_palette(traits)) {
+    : traits_(&traits), rows_(rows), columns_(columns), bottom_(rows - 1), palette_(initial_palette(traits)) {
     normal_screen_.assign(static_cast<std::size_t>(rows_ * columns_), blank());
     alternate_screen_ = normal_screen_;
 }
 
 model_cell terminal_model::blank() const {
     model_cell c;
-    if (traits_.back_color_erase) c.bg = pen_.bg;
+    if (traits_->back_color_erase) c.bg = pen_.bg;
     return c;
 }
 
@@ -245,6 +252,8 @@ void terminal_model::resize(int rows, int columns) {
     }
     rows_ = rows;
     columns_ = columns;
+    top_ = 0;
+    bottom_ = rows - 1;
     row_ = std::min(row_, rows_ - 1);
     column_ = std::min(column_, columns_ - 1);
     wrap_pending_ = false;
@@ -263,7 +272,7 @@ model_rgb terminal_model::resolve(const color_ref& ref, bool foreground) const {
     case color_ref::kind::default_color:
         break;
     }
-    return foreground ? traits_.default_foreground : traits_.default_background;
+    return foreground ? traits_->default_foreground : traits_->default_background;
 }
 
 model_rgb terminal_model::shown_foreground(int row, int column) const {
@@ -306,8 +315,55 @@ std::vector<std::string> terminal_model::row_words(int row) const {
     return words;
 }
 
+std::string terminal_model::row_columns(int row) const {
+    std::string text;
+    for (int c = 0; c < columns_; ++c) {
+        const char32_t ch = cell(row, c).ch;
+        text += ch < 0x80 ? static_cast<char>(ch) : '#';
+    }
+    return text;
+}
+
+bool terminal_model::looks_like(const terminal_model& other, std::string* where) const {
+    if (rows_ != other.rows_ || columns_ != other.columns_) {
+        if (where) *where = "the size";
+        return false;
+    }
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) {
+            const model_cell &a = cell(r, c), &b = other.cell(r, c);
+            const bool same =
+                a.ch == b.ch && a.bold == b.bold && a.underline == b.underline &&
+                shown_background(r, c) == other.shown_background(r, c) &&
+                (!foreground_shows(a) || shown_foreground(r, c) == other.shown_foreground(r, c));
+            if (!same) {
+                if (where) *where = "row " + std::to_string(r) + " column " + std::to_string(c);
+                return false;
+            }
+        }
+    return true;
+}
+
+bool terminal_model::mode(int number, bool initial) const {
+    const auto found = modes_.find(number);
+    return found == modes_.end() ? initial : found->second;
+}
+
+std::vector<std::string> terminal_model::take_not_understood() {
+    std::vector<std::string> taken;
+    taken.swap(not_understood_);
+    return taken;
+}
+
+void terminal_model::not_understood(std::string what) {
+    if (strict_) not_understood_.push_back(std::move(what));
+}
+
 void terminal_model::feed(std::string_view bytes) {
-    for (char c : bytes) byte(static_cast<std::uint8_t>(c));
+    for (char c : bytes) {
+        ++bytes_;
+        byte(static_cast<std::uint8_t>(c));
+    }
 }
 
 void terminal_model::byte(std::uint8_t b) {
@@ -315,15 +371,25 @@ void terminal_model::byte(std::uint8_t b) {
     case state::ground:
         if (utf8_left_ > 0 && (b & 0xC0) == 0x80) {
             utf8_ = (utf8_ << 6) | (b & 0x3F);
-            if (--utf8_left_ == 0) put(utf8_);
+            if (--utf8_left_ == 0) {
+                text_bytes_ += utf8_ < 0x800 ? 2 : utf8_ < 0x10000 ? 3 : 4;
+                put(utf8_);
+            }
             return;
         }
         if (utf8_left_ > 0) {
             utf8_left_ = 0;
+            not_understood("a broken UTF-8 character");
             put(U'\uFFFD');
         }
-        if (b < 0x20 || b == 0x7F) return control(b);
-        if (b < 0x80) return put(b);
+        if (b < 0x20 || b == 0x7F) {
+            if (b == '\r' || b == '\n' || b == 0x0B || b == 0x0C || b == '\b' || b == '\t') ++text_bytes_;
+            return control(b);
+        }
+        if (b < 0x80) {
+            ++text_bytes_;
+            return put(b);
+        }
         if ((b & 0xE0) == 0xC0) {
             utf8_ = b & 0x1F;
             utf8_left_ = 1;
@@ -334,6 +400,7 @@ void terminal_model::byte(std::uint8_t b) {
             utf8_ = b & 0x07;
             utf8_left_ = 3;
         } else {
+            not_understood("a broken UTF-8 character");
             put(U'\uFFFD');
         }
         return;
@@ -370,13 +437,15 @@ void terminal_model::byte(std::uint8_t b) {
     case state::osc_escape:
         if (b == '\\') return osc_end(false);
         state_ = state::escape;  // an ESC that is no ST cuts the OSC short and starts anew
+        sequence_start_ = bytes_ - 2;
+        not_understood("an OSC cut short");
         return escape_final(b);
     case state::linux_osc:
         if (b == 'P') {
             state_ = state::linux_set;
             sequence_.clear();
         } else if (b == 'R') {
-            std::copy(traits_.theme->begin(), traits_.theme->end(), palette_.begin());
+            std::copy(traits_->theme->begin(), traits_->theme->end(), palette_.begin());
             state_ = state::ground;
         } else if (b >= '0' && b <= '9') {  // a numbered OSC: swallowed to its end (guessed)
             state_ = state::osc;
@@ -413,7 +482,8 @@ void terminal_model::byte(std::uint8_t b) {
         if (b == '\\') {
             state_ = state::ground;
             if (csi_prefix_ == 'P') dcs_end();
-        } else if (csi_prefix_ == 'P' && traits_.dcs == dcs_handling::ends_at_escape) {
+        } else if (csi_prefix_ == 'P' && traits_->dcs == dcs_handling::ends_at_escape) {
+            sequence_start_ = bytes_ - 2;
             escape_final(b);
         } else {
             state_ = state::text_string;
@@ -447,21 +517,47 @@ void terminal_model::control(std::uint8_t b) {
         break;
     case 0x1B:
         state_ = state::escape;
+        sequence_start_ = bytes_ - 1;
         break;
     default:
+        not_understood("control " + std::to_string(b));
         break;
     }
 }
 
 void terminal_model::line_feed() {
     wrap_pending_ = false;
-    if (row_ < rows_ - 1) {
+    if (row_ == bottom_)
+        scroll_up(top_, bottom_);
+    else if (row_ < rows_ - 1)
         ++row_;
-        return;
-    }
+}
+
+void terminal_model::scroll_up(int top, int bottom) {
     screen& s = shown();
-    s.erase(s.begin(), s.begin() + columns_);
-    s.insert(s.end(), static_cast<std::size_t>(columns_), blank());
+    const auto first = s.begin() + top * columns_, end = s.begin() + (bottom + 1) * columns_;
+    std::copy(first + columns_, end, first);
+    std::fill(end - columns_, end, blank());
+}
+
+void terminal_model::scroll_down(int top, int bottom) {
+    screen& s = shown();
+    const auto first = s.begin() + top * columns_, end = s.begin() + (bottom + 1) * columns_;
+    std::copy_backward(first, end - columns_, end);
+    std::fill(first, first + columns_, blank());
+}
+
+// ICH (insert) or DCH: the cells from the cursor move right (or left) by count in its row.
+void terminal_model::insert_cells(int count, bool insert) {
+    const auto line = shown().begin() + row_ * columns_;
+    count = std::min(count, columns_ - column_);
+    if (insert) {
+        std::copy_backward(line + column_, line + columns_ - count, line + columns_);
+        std::fill(line + column_, line + column_ + count, blank());
+    } else {
+        std::copy(line + column_ + count, line + columns_, line + column_);
+        std::fill(line + columns_ - count, line + columns_, blank());
+    }
 }
 
 void terminal_model::put(char32_t ch) {
@@ -472,8 +568,9 @@ void terminal_model::put(char32_t ch) {
     model_cell c = pen_;
     c.ch = ch;
     shown()[static_cast<std::size_t>(row_ * columns_ + column_)] = c;
+    last_printed_ = ch;
     if (column_ == columns_ - 1)
-        wrap_pending_ = true;
+        wrap_pending_ = mode(7, true);  // DECAWM
     else
         ++column_;
 }
@@ -495,7 +592,7 @@ void terminal_model::escape_final(std::uint8_t b) {
         sequence_.clear();
         break;
     case ']':
-        state_ = traits_.linux_palette ? state::linux_osc : state::osc;
+        state_ = traits_->linux_palette ? state::linux_osc : state::osc;
         sequence_.clear();
         osc_length_ = 0;
         break;
@@ -503,12 +600,14 @@ void terminal_model::escape_final(std::uint8_t b) {
         state_ = state::text_string;
         sequence_.clear();
         csi_prefix_ = 'P';  // a DCS, whose body may matter
+        if (traits_->dcs == dcs_handling::swallow) not_understood("DCS");
         break;
     case '_':
     case '^':
     case 'X':
         state_ = state::text_string;
         csi_prefix_ = 0;
+        not_understood(std::string("ESC ") + static_cast<char>(b));
         break;
     case '(':
     case ')':
@@ -535,12 +634,17 @@ void terminal_model::escape_final(std::uint8_t b) {
         line_feed();
         break;
     case 'M':  // RI
-        if (row_ > 0) --row_;
+        if (row_ == top_)
+            scroll_down(top_, bottom_);
+        else if (row_ > 0)
+            --row_;
         break;
     case 0x1B:
         state_ = state::escape;
+        sequence_start_ = bytes_ - 1;
         break;
     default:
+        not_understood(std::string("ESC ") + static_cast<char>(b));
         break;
     }
 }
@@ -563,12 +667,25 @@ void terminal_model::csi_final(std::uint8_t b) {
         }
         parameters_.push_back(v);
     }
+    const std::string sequence = "CSI " + sequence_ + static_cast<char>(b);
+    const std::size_t sequence_bytes = bytes_ - sequence_start_;
     if (csi_prefix_ == '?') {
-        if (b == 'h' || b == 'l')
+        if (b == 'h' || b == 'l') {
             for (int m : parameters_) set_private_mode(m, b == 'h');
+        } else if (b == 'r') {  // XTRESTORE: back to what they were at start
+            for (int m : parameters_) modes_.erase(m);
+        } else {
+            not_understood(sequence);
+        }
         return;
     }
-    if (csi_prefix_ != 0) return;
+    if (csi_prefix_ != 0) {
+        if (b == 'c' || b == 'q')  // DA2, XTVERSION
+            query_bytes_ += sequence_bytes;
+        else
+            not_understood(sequence);
+        return;
+    }
     const int n = parameter(0, 1);
     if (b != 'm') wrap_pending_ = false;
     switch (b) {
@@ -629,6 +746,28 @@ void terminal_model::csi_final(std::uint8_t b) {
     case 'X':  // ECH
         erase(row_, column_, column_ + n);
         break;
+    case '@':  // ICH
+    case 'P':  // DCH
+        insert_cells(n, b == '@');
+        break;
+    case 'L':  // IL
+    case 'M':  // DL: lines from the cursor's move within the region
+        if (row_ < top_ || row_ > bottom_) break;
+        for (int i = 0; i < std::min(n, bottom_ - row_ + 1); ++i)
+            b == 'L' ? scroll_down(row_, bottom_) : scroll_up(row_, bottom_);
+        column_ = 0;
+        break;
+    case 'S':  // SU
+        for (int i = 0; i < std::min(n, bottom_ - top_ + 1); ++i) scroll_up(top_, bottom_);
+        break;
+    case 'b':  // REP
+        for (int i = 0; i < std::min(n, rows_ * columns_); ++i) put(last_printed_);
+        break;
+    case 'r':  // DECSTBM
+        top_ = std::clamp(parameter(0, 1) - 1, 0, rows_ - 1);
+        bottom_ = std::clamp(parameter(1, rows_) - 1, top_, rows_ - 1);
+        row_ = column_ = 0;
+        break;
     case 'm':
         select_graphic_rendition();
         break;
@@ -640,15 +779,18 @@ void terminal_model::csi_final(std::uint8_t b) {
         column_ = saved_.column;
         break;
     case 'c':  // DA1
-        if ((parameters_.empty() || parameters_[0] == 0) && traits_.attributes_reply)
-            answers_ += traits_.attributes_reply;
+        query_bytes_ += sequence_bytes;
+        if ((parameters_.empty() || parameters_[0] == 0) && traits_->attributes_reply)
+            answers_ += traits_->attributes_reply;
         break;
     case 'n':  // DSR: status and cursor position, from whoever answers DA1
-        if (!traits_.attributes_reply) break;
+        if (n == 5 || n == 6) query_bytes_ += sequence_bytes;
+        if (!traits_->attributes_reply) break;
         if (n == 5) answers_ += "\033[0n";
         if (n == 6) answers_ += "\033[" + std::to_string(row_ + 1) + ';' + std::to_string(column_ + 1) + 'R';
         break;
     default:
+        not_understood(sequence);
         break;
     }
 }
@@ -658,8 +800,11 @@ void terminal_model::select_graphic_rendition() {
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
         const int p = parameters_[i];
         if (p == 0) {
-            pen_.fg = pen_.bg = {};
-            pen_.reverse = false;
+            pen_ = {};
+        } else if (p == 1 || p == 22) {
+            pen_.bold = p == 1;
+        } else if (p == 4 || p == 24) {
+            pen_.underline = p == 4;
         } else if (p == 7) {
             pen_.reverse = true;
         } else if (p == 27) {
@@ -689,23 +834,27 @@ void terminal_model::select_graphic_rendition() {
                     return static_cast<std::uint8_t>(std::min(parameters_[k], 255));
                 };
                 target =
-                    traits_.direct_color
+                    traits_->direct_color
                         ? color_ref{color_ref::kind::direct, 0, {level(i + 2), level(i + 3), level(i + 4)}}
                         : color_ref{};
                 i += 4;
             } else {
+                not_understood("SGR " + std::to_string(p) + " without its colour");
                 return;  // malformed: the rest is not taken
             }
+        } else {
+            not_understood("SGR " + std::to_string(p));
         }
     }
 }
 
 void terminal_model::set_private_mode(int mode, bool on) {
+    modes_[mode] = on;
     if (mode == 25) {
         cursor_visible_ = on;
         return;
     }
-    if (!traits_.alternate_screen || (mode != 47 && mode != 1047 && mode != 1049)) return;
+    if (!traits_->alternate_screen || (mode != 47 && mode != 1047 && mode != 1049)) return;
     if (on == alternate_) return;
     if (mode == 1049 && on) saved_ = {row_, column_, pen_};
     if (mode == 1047 && !on) clear_screen();
@@ -721,21 +870,36 @@ void terminal_model::set_private_mode(int mode, bool on) {
 
 void terminal_model::osc_end(bool bel) {
     state_ = state::ground;
-    if (traits_.osc_limit != 0 && osc_length_ > traits_.osc_limit) return;
+    if (traits_->osc_limit != 0 && osc_length_ > traits_->osc_limit) return;
     if (osc_length_ > sequence_.size()) return;  // longer than kept: no terminal here takes it whole
     const std::string_view body(sequence_);
     const std::size_t semi = body.find(';');
     const std::string_view number = body.substr(0, semi);
     const std::string_view rest = semi == std::string_view::npos ? std::string_view() : body.substr(semi + 1);
-    if (number == "4")
-        set_color_sequence(rest, bel, traits_);
-    else if (number == "104")
-        reset_color_sequence(rest, traits_);
+    if (number == "4") {
+        count_color_queries(split(rest, ';'));
+        set_color_sequence(rest, bel, *traits_);
+    } else if (number == "104") {
+        reset_color_sequence(rest, *traits_);
+    } else {
+        not_understood("OSC " + std::string(number));
+    }
+}
+
+// A sequence of queries alone counts whole; the queries among sets count as their pairs.
+void terminal_model::count_color_queries(const std::vector<std::string_view>& fields) {
+    std::size_t asked = 0, asked_bytes = 0;
+    for (std::size_t k = 1; k < fields.size(); k += 2)
+        if (fields[k] == "?") {
+            ++asked;
+            asked_bytes += fields[k - 1].size() + 3;  // "n;?;"
+        }
+    query_bytes_ += asked > 0 && asked == fields.size() / 2 ? bytes_ - sequence_start_ : asked_bytes;
 }
 
 void terminal_model::dcs_end() {
     // GNU screen's passthrough: an OSC inside reaches the outer xterm, which takes it whole.
-    if (traits_.dcs != dcs_handling::to_outer) return;
+    if (traits_->dcs != dcs_handling::to_outer) return;
     const std::string_view body(sequence_);
     if (body.size() < 3 || body.substr(0, 2) != "\033]" || body.back() != '\a') return;
     const std::string_view osc = body.substr(2, body.size() - 3);
@@ -753,9 +917,13 @@ void terminal_model::set_color_sequence(std::string_view body, bool bel, const t
     if (rules.drops_longer_osc4 && pairs > static_cast<std::size_t>(rules.osc4_pairs)) return;
     const std::size_t taken = std::min(pairs, static_cast<std::size_t>(rules.osc4_pairs));
     const char* end = bel || rules.replies_in_bel ? "\a" : "\033\\";
+    std::vector<int> set;
     for (std::size_t k = 0; k < taken; ++k) {
         int index = 0;
-        if (!parse_index(fields[2 * k], index)) continue;
+        if (!parse_index(fields[2 * k], index)) {
+            not_understood("OSC 4 index " + std::string(fields[2 * k]));
+            continue;
+        }
         const std::string_view spec = fields[2 * k + 1];
         const auto at = static_cast<std::size_t>(index);
         if (spec == "?") {
@@ -769,15 +937,20 @@ void terminal_model::set_color_sequence(std::string_view body, bool bel, const t
                 (own ? std::string("\033]4;") : "\033]4;" + std::to_string(index) + ';') + reply + end;
         } else if (rules.sets_colors) {
             model_rgb c;
-            if (!parse_color(spec, c)) continue;
+            if (!parse_color(spec, c)) {
+                not_understood("OSC 4 colour " + std::string(spec));
+                continue;
+            }
             palette_[at] = c;
             set_here_[at] = true;
+            set.push_back(index);
         }
     }
+    if (!set.empty()) color_sets_.push_back(std::move(set));
 }
 
 void terminal_model::reset_color_sequence(std::string_view body, const terminal_traits& rules) {
-    const model_palette start = initial_palette(traits_);
+    const model_palette start = initial_palette(*traits_);
     if (body.empty()) {
         if (!rules.resets_all) return;
         palette_ = start;

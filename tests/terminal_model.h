@@ -1,10 +1,12 @@
-// A terminal emulator for tests: reads what the program sends the way one of a table of
-// real terminals does, keeps their palette, both screens and the cursor, and answers as they do.
+// A terminal emulator for tests and benchmarks: reads what the program sends the way one of
+// a table of real terminals does, keeps their palette, both screens and the cursor, answers
+// as they do, and counts which bytes were text and which queries.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,8 +71,19 @@ struct model_cell {
     char32_t ch = U' ';
     color_ref fg, bg;
     bool reverse = false;
+    bool bold = false, underline = false;
     bool operator==(const model_cell&) const = default;
 };
+
+// ch in UTF-8, after out.
+void append_utf8(std::string& out, char32_t ch);
+
+// Whether a cell's foreground can be seen: a space shows only its background, unless
+// underlined or reversed.
+bool foreground_shows(const model_cell& c);
+// Whether two cells look the same on one terminal: the same character and attributes,
+// the same colour references, the foreground only where it shows.
+bool cells_look_alike(const model_cell& a, const model_cell& b);
 
 class terminal_model {
 public:
@@ -79,18 +92,44 @@ public:
     void feed(std::string_view bytes);
     // What the terminal has answered since the last call.
     std::string take_answers();
+    // As a terminal window resized: what fits stays where it was.
     void resize(int rows, int columns);
 
-    const terminal_traits& traits() const { return traits_; }
+    // Strict: every control, sequence or parameter the model does not act on is kept, for
+    // tests of a program that must send only what it means.
+    void set_strict(bool on) { strict_ = on; }
+    // What strict mode kept since the last call.
+    std::vector<std::string> take_not_understood();
+    // Whether the bytes so far end inside a sequence or a character.
+    bool mid_sequence() const { return state_ != state::ground || utf8_left_ > 0; }
+
+    const terminal_traits& traits() const { return *traits_; }
     const model_palette& palette() const { return palette_; }
+    // Whether an OSC 4 set the entry and no OSC 104 reset it since.
+    bool entry_set(int index) const { return set_here_[static_cast<std::size_t>(index)]; }
+    // The entries each OSC 4 that set any set, one list a sequence, in order.
+    const std::vector<std::vector<int>>& color_sets() const { return color_sets_; }
     bool alternate_shown() const { return alternate_; }
     bool cursor_visible() const { return cursor_visible_; }
     int cursor_row() const { return row_; }  // from 0
     int cursor_column() const { return column_; }
+    // The last column was written: the next character wraps.
+    bool wrap_pending() const { return wrap_pending_; }
+    const model_cell& pen() const { return pen_; }
     int rows() const { return rows_; }
     int columns() const { return columns_; }
+    // A private mode (DECSET number) as last set, or initial if it never was.
+    bool mode(int number, bool initial) const;
+    const std::map<int, bool>& modes() const { return modes_; }
 
-    // The shown screen, rows and columns from 0.
+    // Bytes fed; of them, colour queries and device-attribute and status requests; and
+    // printed text and line controls (CR, LF, VT, FF, BS, HT) rather than sequences.
+    std::size_t bytes() const { return bytes_; }
+    std::size_t query_bytes() const { return query_bytes_; }
+    std::size_t text_bytes() const { return text_bytes_; }
+
+    // The shown screen, rows and columns from 0, row after row.
+    const std::vector<model_cell>& cells() const { return shown(); }
     const model_cell& cell(int row, int column) const;
     // The colours a cell shows now, its indexed references looked up in today's palette.
     model_rgb shown_foreground(int row, int column) const;
@@ -101,6 +140,11 @@ public:
     // One row's characters in UTF-8, and its words (runs of characters between spaces).
     std::string row_text(int row) const;
     std::vector<std::string> row_words(int row) const;
+    // One row one byte a column, a character outside ASCII as '#'.
+    std::string row_columns(int row) const;
+    // Whether every cell looks the same on both, colours looked up in each one's palette;
+    // where says the first that differs.
+    bool looks_like(const terminal_model& other, std::string* where = nullptr) const;
 
 private:
     enum class state : std::uint8_t {
@@ -135,14 +179,21 @@ private:
     void line_feed();
     void erase(int row, int from, int to);
     void clear_screen();
+    // Rows top to bottom of the region move up (or down) by one; a blank row comes in.
+    void scroll_up(int top, int bottom);
+    void scroll_down(int top, int bottom);
+    void insert_cells(int count, bool insert);
+    void not_understood(std::string what);
+    void count_color_queries(const std::vector<std::string_view>& fields);
     screen& shown() { return alternate_ ? alternate_screen_ : normal_screen_; }
     const screen& shown() const { return alternate_ ? alternate_screen_ : normal_screen_; }
     model_rgb resolve(const color_ref& ref, bool foreground) const;
     model_cell blank() const;
     int parameter(std::size_t i, int fallback) const;
 
-    const terminal_traits& traits_;
+    const terminal_traits* traits_;
     int rows_, columns_;
+    int top_ = 0, bottom_;  // the scrolling region
     model_palette palette_;
     screen normal_screen_, alternate_screen_;
     bool alternate_ = false;
@@ -153,6 +204,13 @@ private:
     saved_cursor saved_;
     std::string answers_;
     std::array<bool, 256> set_here_{};  // entries an OSC 4 set, for answers_own_sets
+    std::vector<std::vector<int>> color_sets_;
+    std::map<int, bool> modes_;
+    char32_t last_printed_ = U' ';  // for REP
+    bool strict_ = false;
+    std::vector<std::string> not_understood_;
+    std::size_t bytes_ = 0, query_bytes_ = 0, text_bytes_ = 0;
+    std::size_t sequence_start_ = 0;  // bytes_ before the ESC of the sequence being read
 
     state state_ = state::ground;
     std::string sequence_;  // CSI parameters, or an OSC body (bounded)
