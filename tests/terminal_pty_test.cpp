@@ -39,6 +39,52 @@ std::string restore_of(int i) {
     return text;
 }
 
+// Output of tinctor run with no controlling terminal.
+struct detached_run {
+    int exit_code = -1;
+    std::string out;  // standard output, unless it went to a file
+    std::string err;
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+// Runs tinctor in a session of its own, standard input from /dev/null and standard
+// output into stdout_file, or into a pipe when there is none.
+detached_run run_detached(const std::vector<std::string>& args, const char* stdout_file = nullptr) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        ::dup2(::open("/dev/null", O_RDONLY), 0);
+        ::dup2(stdout_file == nullptr ? out[1] : ::open(stdout_file, O_WRONLY), 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(err[0]);
+        std::vector<char*> argv{const_cast<char*>(TINCTOR)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TINCTOR, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    detached_run r;
+    r.out = read_all(out[0]);
+    r.err = read_all(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
 }  // namespace
 
 TEST(TerminalPty, DynamicPaletteTerminal) {
@@ -267,28 +313,9 @@ TEST(TerminalPty, WithoutASuitableTerminalTheHardwareMessageFollows) {
     EXPECT_EQ(d.output(), "You do not posess appropriate\r\nvideo hardware\r\nSorry");
 
     // No controlling terminal at all: the text goes to standard output as it is.
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setsid();
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, 0);
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execl(TINCTOR, TINCTOR, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(text, "You do not posess appropriate\nvideo hardware\nSorry");
+    const detached_run r = run_detached({});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "You do not posess appropriate\nvideo hardware\nSorry");
 }
 
 // The help and the loader's message go to standard output; a write that fails there
@@ -300,30 +327,9 @@ TEST(TerminalPty, FailedWritesToStandardOutputAreReported) {
     };
     const run_case cases[] = {{{"/H"}, 1}, {{"./no such file", "/S"}, 1}};
     for (const auto& c : cases) {
-        int err[2];
-        ASSERT_EQ(::pipe(err), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setsid();  // no controlling terminal: the program's output is only standard output
-            ::dup2(::open("/dev/full", O_WRONLY), 1);
-            ::dup2(err[1], 2);
-            ::close(err[0]);
-            std::vector<char*> argv{const_cast<char*>(TINCTOR)};
-            for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(TINCTOR, argv.data());
-            ::_exit(127);
-        }
-        ::close(err[1]);
-        std::string text;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(n));
-        ::close(err[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.args[0];
-        EXPECT_EQ(text, "tinctor: standard output: No space left on device\n") << c.args[0];
+        const detached_run r = run_detached(c.args, "/dev/full");
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
+        EXPECT_EQ(r.err, "tinctor: standard output: No space left on device\n") << c.args[0];
     }
 }
 
