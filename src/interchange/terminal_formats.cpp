@@ -141,6 +141,54 @@ bool has_line_starting(const byte_string& bytes, std::string_view start) {
     return false;
 }
 
+// How a format writes a key and its value: the text before the key, between the two and after.
+struct entry_syntax {
+    const char* before;
+    const char* between;
+    const char* after;
+    std::string operator()(std::string_view key, const std::string& value) const {
+        return before + std::string(key) + between + value + after;
+    }
+};
+
+constexpr entry_syntax toml_entry = {"", " = \"", "\"\n"};
+
+// The foreground, background and cursor (under the key cursor), then the 16 colours
+// under the names name_of gives.
+template <class namer>
+std::string extras_and_colors(const entry_syntax& entry, const char* cursor, namer name_of,
+                              const palette& colors, const terminal_extras& extras) {
+    std::string text = entry("foreground", hex_of_register(colors, extras.foreground)) +
+                       entry("background", hex_of_register(colors, extras.background)) +
+                       entry(cursor, hex_of_register(colors, extras.cursor));
+    for (int a = 0; a < ansi_colors; ++a) text += entry(name_of(a), hex_of(colors, a));
+    return text;
+}
+
+std::string color_n(int a) { return "color" + std::to_string(a); }
+
+// The "key = value" lines of an INI-like file, each with the [section] it stands in.
+struct ini_entry {
+    std::string_view section, key, value;
+    std::string_view text;  // the whole line, without its comment
+    long line;
+};
+
+// Calls each(entry) for every pair; uncommented gives a line without its comment, and
+// a line that is neither a section nor a pair fails with expected.
+template <class entry_reader>
+void for_each_entry(const byte_string& bytes, std::string_view (*uncommented)(std::string_view),
+                    const char* expected, entry_reader each) {
+    std::string section;
+    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
+        const std::string_view line = uncommented(raw);
+        if (line.empty() || section_of(line, section)) continue;
+        std::string_view key, value;
+        if (!split_pair(line, '=', key, value)) fail_at_line(number, expected);
+        each(ini_entry{section, key, value, line, number});
+    }
+}
+
 std::string printf_text(const char* pattern, int a, int b, int c) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, a, b, c);
@@ -181,13 +229,8 @@ palette read_xresources(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_xresources(const palette& colors, const terminal_extras& extras) {
-    std::string text = "! TINCTOR palette: merge with xrdb -merge\n";
-    text += "*.foreground: " + hex_of_register(colors, extras.foreground) + "\n";
-    text += "*.background: " + hex_of_register(colors, extras.background) + "\n";
-    text += "*.cursorColor: " + hex_of_register(colors, extras.cursor) + "\n";
-    for (int a = 0; a < ansi_colors; ++a)
-        text += "*.color" + std::to_string(a) + ": " + hex_of(colors, a) + "\n";
-    return bytes_of(text);
+    return bytes_of("! TINCTOR palette: merge with xrdb -merge\n" +
+                    extras_and_colors({"*.", ": ", "\n"}, "cursorColor", color_n, colors, extras));
 }
 
 likeness recognise_xresources(const byte_string& bytes) {
@@ -215,13 +258,8 @@ palette read_kitty(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_kitty(const palette& colors, const terminal_extras& extras) {
-    std::string text = "# TINCTOR palette: include it from kitty.conf\n";
-    text += "foreground " + hex_of_register(colors, extras.foreground) + "\n";
-    text += "background " + hex_of_register(colors, extras.background) + "\n";
-    text += "cursor " + hex_of_register(colors, extras.cursor) + "\n";
-    for (int a = 0; a < ansi_colors; ++a)
-        text += "color" + std::to_string(a) + " " + hex_of(colors, a) + "\n";
-    return bytes_of(text);
+    return bytes_of("# TINCTOR palette: include it from kitty.conf\n" +
+                    extras_and_colors({"", " ", "\n"}, "cursor", color_n, colors, extras));
 }
 
 likeness recognise_kitty(const byte_string& bytes) {
@@ -229,36 +267,65 @@ likeness recognise_kitty(const byte_string& bytes) {
                                                                                        : likeness::no;
 }
 
-// alacritty, TOML (0.13 and later): [colors.normal] and [colors.bright] tables of named colours.
+// alacritty: the primary and cursor colours, and normal and bright tables of the
+// eight named colours each, in TOML (0.13 and later) or YAML (0.11).
+
+namespace {
+
+// Sets the colour key names in alacritty's normal or bright table; other keys and
+// other tables hold no colours of the 16.
+void set_alacritty_color(ansi_palette& out, std::string_view table, std::string_view key,
+                         std::string_view value, long line, reading_notes& notes) {
+    const int i = base_index(key);
+    if (i < 0) return;
+    if (table == "normal") out.set(i, hex_color_at(value, line, notes));
+    if (table == "bright") out.set(i + 8, hex_color_at(value, line, notes));
+}
+
+struct alacritty_syntax {
+    const char* head;          // the comment, and what opens the colours
+    const char* table_before;  // around a table's name
+    const char* table_after;
+    const char* between_tables;
+    entry_syntax entry;
+};
+
+byte_string write_alacritty(const alacritty_syntax& syntax, const palette& colors,
+                            const terminal_extras& extras) {
+    const auto table = [&](const char* name) {
+        return syntax.table_before + std::string(name) + syntax.table_after;
+    };
+    const auto& entry = syntax.entry;
+    std::string text = syntax.head + table("primary");
+    text += entry("foreground", hex_of_register(colors, extras.foreground));
+    text += entry("background", hex_of_register(colors, extras.background));
+    text += syntax.between_tables + table("cursor");
+    text += entry("text", hex_of_register(colors, extras.background));
+    text += entry("cursor", hex_of_register(colors, extras.cursor));
+    for (int half = 0; half < 2; ++half) {
+        text += syntax.between_tables + table(half == 0 ? "normal" : "bright");
+        for (int i = 0; i < 8; ++i) text += entry(base_names[i], hex_of(colors, 8 * half + i));
+    }
+    return bytes_of(text);
+}
+
+}  // namespace
+
+// TOML: [colors.normal] and [colors.bright] tables.
 
 palette read_alacritty_toml(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
-    std::string section;
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
-        const std::string_view line = before_unquoted_comment(raw);
-        if (line.empty() || section_of(line, section)) continue;
-        std::string_view key, value;
-        if (!split_pair(line, '=', key, value)) fail_at_line(number, "not 'key = value'");
-        const int i = base_index(key);
-        if (i < 0) continue;
-        if (section == "colors.normal") out.set(i, hex_color_at(value, number, notes));
-        if (section == "colors.bright") out.set(i + 8, hex_color_at(value, number, notes));
-    }
+    for_each_entry(bytes, before_unquoted_comment, "not 'key = value'", [&](const ini_entry& e) {
+        if (e.section.starts_with("colors."))
+            set_alacritty_color(out, e.section.substr(7), e.key, e.value, e.line, notes);
+    });
     return out.finish(ansi_name);
 }
 
 byte_string write_alacritty_toml(const palette& colors, const terminal_extras& extras) {
-    std::string text = "# TINCTOR palette: import it from alacritty.toml\n[colors.primary]\n";
-    text += "foreground = \"" + hex_of_register(colors, extras.foreground) + "\"\n";
-    text += "background = \"" + hex_of_register(colors, extras.background) + "\"\n\n[colors.cursor]\n";
-    text += "text = \"" + hex_of_register(colors, extras.background) + "\"\n";
-    text += "cursor = \"" + hex_of_register(colors, extras.cursor) + "\"\n";
-    for (int half = 0; half < 2; ++half) {
-        text += half == 0 ? "\n[colors.normal]\n" : "\n[colors.bright]\n";
-        for (int i = 0; i < 8; ++i)
-            text += std::string(base_names[i]) + " = \"" + hex_of(colors, 8 * half + i) + "\"\n";
-    }
-    return bytes_of(text);
+    return write_alacritty(
+        {"# TINCTOR palette: import it from alacritty.toml\n", "[colors.", "]\n", "\n", toml_entry}, colors,
+        extras);
 }
 
 likeness recognise_alacritty_toml(const byte_string& bytes) {
@@ -267,7 +334,7 @@ likeness recognise_alacritty_toml(const byte_string& bytes) {
                : likeness::no;
 }
 
-// alacritty, YAML (0.11): colors: normal: and bright: mappings, by indentation.
+// YAML: colors: normal: and bright: mappings, by indentation.
 
 palette read_alacritty_yaml(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
@@ -285,26 +352,19 @@ palette read_alacritty_yaml(const byte_string& bytes, reading_notes& notes) {
             path.emplace_back(indent, std::string(key));
             continue;
         }
-        const int i = base_index(key);
-        if (i < 0 || path.size() != 2 || path[0].second != "colors") continue;
-        if (path[1].second == "normal") out.set(i, hex_color_at(value, number, notes));
-        if (path[1].second == "bright") out.set(i + 8, hex_color_at(value, number, notes));
+        if (path.size() == 2 && path[0].second == "colors")
+            set_alacritty_color(out, path[1].second, key, value, number, notes);
     }
     return out.finish(ansi_name);
 }
 
 byte_string write_alacritty_yaml(const palette& colors, const terminal_extras& extras) {
-    std::string text = "# TINCTOR palette: import it from alacritty.yml\ncolors:\n  primary:\n";
-    text += "    foreground: '" + hex_of_register(colors, extras.foreground) + "'\n";
-    text += "    background: '" + hex_of_register(colors, extras.background) + "'\n  cursor:\n";
-    text += "    text: '" + hex_of_register(colors, extras.background) + "'\n";
-    text += "    cursor: '" + hex_of_register(colors, extras.cursor) + "'\n";
-    for (int half = 0; half < 2; ++half) {
-        text += half == 0 ? "  normal:\n" : "  bright:\n";
-        for (int i = 0; i < 8; ++i)
-            text += "    " + std::string(base_names[i]) + ": '" + hex_of(colors, 8 * half + i) + "'\n";
-    }
-    return bytes_of(text);
+    return write_alacritty({"# TINCTOR palette: import it from alacritty.yml\ncolors:\n",
+                            "  ",
+                            ":\n",
+                            "",
+                            {"    ", ": '", "'\n"}},
+                           colors, extras);
 }
 
 likeness recognise_alacritty_yaml(const byte_string& bytes) {
