@@ -376,22 +376,19 @@ likeness recognise_alacritty_yaml(const byte_string& bytes) {
 
 palette read_foot(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
-    std::string section;
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
-        const std::string_view line = before_comment(raw, '#');
-        if (line.empty() || section_of(line, section)) continue;
-        std::string_view key, value;
-        if (!split_pair(line, '=', key, value)) fail_at_line(number, "not 'key=value'");
-        if (section != "colors") continue;
+    const auto uncommented = [](std::string_view raw) { return before_comment(raw, '#'); };
+    for_each_entry(bytes, uncommented, "not 'key=value'", [&](const ini_entry& e) {
+        if (e.section != "colors") return;
+        std::string_view key = e.key;
         int base = -1;
         if (key.starts_with("regular"))
             base = 0, key.remove_prefix(7);
         else if (key.starts_with("bright"))
             base = 8, key.remove_prefix(6);
         const int i = base < 0 ? -1 : ansi_number(key);
-        if (i < 0 || i > 7) continue;
-        out.set(base + i, hex_color_at(value, number, notes));
-    }
+        if (i < 0 || i > 7) return;
+        out.set(base + i, hex_color_at(e.value, e.line, notes));
+    });
     return out.finish(ansi_name);
 }
 
@@ -399,11 +396,11 @@ byte_string write_foot(const palette& colors, const terminal_extras& extras) {
     std::string text = "# TINCTOR palette: include it from foot.ini\n[cursor]\n";
     text += "color=" + hex_of_register(colors, extras.background).substr(1) + " " +
             hex_of_register(colors, extras.cursor).substr(1) + "\n\n[colors]\n";
-    text += "foreground=" + hex_of_register(colors, extras.foreground).substr(1) + "\n";
-    text += "background=" + hex_of_register(colors, extras.background).substr(1) + "\n";
+    const entry_syntax entry = {"", "=", "\n"};  // colours without the #
+    text += entry("foreground", hex_of_register(colors, extras.foreground).substr(1));
+    text += entry("background", hex_of_register(colors, extras.background).substr(1));
     for (int a = 0; a < ansi_colors; ++a)
-        text +=
-            (a < 8 ? "regular" : "bright") + std::to_string(a % 8) + "=" + hex_of(colors, a).substr(1) + "\n";
+        text += entry((a < 8 ? "regular" : "bright") + std::to_string(a % 8), hex_of(colors, a).substr(1));
     return bytes_of(text);
 }
 
@@ -448,11 +445,11 @@ palette read_wezterm(const byte_string& bytes, reading_notes& notes) {
 
 byte_string write_wezterm(const palette& colors, const terminal_extras& extras) {
     std::string text = "# TINCTOR palette: a WezTerm colour scheme\n[colors]\n";
-    text += "foreground = \"" + hex_of_register(colors, extras.foreground) + "\"\n";
-    text += "background = \"" + hex_of_register(colors, extras.background) + "\"\n";
-    text += "cursor_bg = \"" + hex_of_register(colors, extras.cursor) + "\"\n";
-    text += "cursor_fg = \"" + hex_of_register(colors, extras.background) + "\"\n";
-    text += "cursor_border = \"" + hex_of_register(colors, extras.cursor) + "\"\n";
+    text += toml_entry("foreground", hex_of_register(colors, extras.foreground));
+    text += toml_entry("background", hex_of_register(colors, extras.background));
+    text += toml_entry("cursor_bg", hex_of_register(colors, extras.cursor));
+    text += toml_entry("cursor_fg", hex_of_register(colors, extras.background));
+    text += toml_entry("cursor_border", hex_of_register(colors, extras.cursor));
     for (int half = 0; half < 2; ++half) {
         text += half == 0 ? "ansi = [" : "brights = [";
         for (int i = 0; i < 8; ++i) text += (i ? ", \"" : "\"") + hex_of(colors, 8 * half + i) + "\"";
@@ -537,14 +534,11 @@ palette read_windows_terminal(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_windows_terminal(const palette& colors, const terminal_extras& extras) {
-    std::string text = "{\n    \"name\": \"TINCTOR\",\n";
-    text += "    \"foreground\": \"" + hex_of_register(colors, extras.foreground) + "\",\n";
-    text += "    \"background\": \"" + hex_of_register(colors, extras.background) + "\",\n";
-    text += "    \"cursorColor\": \"" + hex_of_register(colors, extras.cursor) + "\",\n";
-    for (int a = 0; a < ansi_colors; ++a)
-        text += std::string("    \"") + windows_names[a] + "\": \"" + hex_of(colors, a) +
-                (a < 15 ? "\",\n" : "\"\n");
-    text += "}\n";
+    std::string text =
+        "{\n    \"name\": \"TINCTOR\",\n" + extras_and_colors(
+                                                {"    \"", "\": \"", "\",\n"}, "cursorColor",
+                                                [](int a) { return windows_names[a]; }, colors, extras);
+    text.replace(text.size() - 2, 2, "\n}\n");  // JSON allows no comma after the last member
     return bytes_of(text);
 }
 
@@ -669,22 +663,22 @@ likeness recognise_iterm(const byte_string& bytes) {
 
 palette read_konsole(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
-    std::string section;
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
+    const auto uncommented = [](std::string_view raw) {
         const std::string_view line = trim(raw);
-        if (line.empty() || line.starts_with('#') || line.starts_with(';') || section_of(line, section))
-            continue;
-        std::string_view key, value;
-        if (!split_pair(line, '=', key, value)) fail_at_line(number, "not 'key=value'");
-        if (key != "Color" || !section.starts_with("Color") || section.size() < 6) continue;
-        std::string_view rest = std::string_view(section).substr(5);
+        return line.starts_with('#') || line.starts_with(';') ? std::string_view{} : line;
+    };
+    for_each_entry(bytes, uncommented, "not 'key=value'", [&](const ini_entry& e) {
+        std::string_view value = e.value;
+        const long number = e.line;
+        if (e.key != "Color" || !e.section.starts_with("Color") || e.section.size() < 6) return;
+        std::string_view rest = e.section.substr(5);
         int base = 0;
         if (rest.ends_with("Intense")) base = 8, rest.remove_suffix(7);
         const int i = ansi_number(rest);
-        if (i < 0 || i > 7) continue;
+        if (i < 0 || i > 7) return;
         if (value.find(',') == std::string_view::npos) {
             out.set(base + i, hex_color_at(value, number, notes));
-            continue;
+            return;
         }
         int c[3];
         for (int k = 0; k < 3; ++k) {
@@ -692,11 +686,11 @@ palette read_konsole(const byte_string& bytes, reading_notes& notes) {
             if ((k < 2 && comma == std::string_view::npos) || !parse_decimal(value.substr(0, comma), c[k]) ||
                 c[k] > 255)
                 fail_at_line(number,
-                             "'" + std::string(trim(raw)) + "' is not Color=red,green,blue from 0 to 255");
+                             "'" + std::string(e.text) + "' is not Color=red,green,blue from 0 to 255");
             value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
         }
         out.set(base + i, notes.from_8_bits(c[0], c[1], c[2]));
-    }
+    });
     return out.finish(ansi_name);
 }
 
