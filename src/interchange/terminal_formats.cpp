@@ -20,9 +20,8 @@ dac_color ansi_color(const palette& colors, int a) {
     return colors[static_cast<std::size_t>(color_register_of_ansi(a))];
 }
 std::string hex_of(const palette& colors, int a) { return hex_8_bits(ansi_color(colors, a)); }
-std::string hex_of_register(const palette& colors, int r) {
-    return hex_8_bits(colors[static_cast<std::size_t>(r)]);
-}
+dac_color register_color(const palette& colors, int r) { return colors[static_cast<std::size_t>(r)]; }
+std::string hex_of_register(const palette& colors, int r) { return hex_8_bits(register_color(colors, r)); }
 
 int level(const dac_color& c, int k) { return color_8_bits(k == 0 ? c.red : k == 1 ? c.green : c.blue); }
 
@@ -647,10 +646,10 @@ byte_string write_iterm(const palette& colors, const terminal_extras& extras) {
         "<plist version=\"1.0\">\n<dict>\n";
     for (int a = 0; a < ansi_colors; ++a)
         text += iterm_entry("Ansi " + std::to_string(a) + " Color", ansi_color(colors, a));
-    text += iterm_entry("Background Color", colors[static_cast<std::size_t>(extras.background)]);
-    text += iterm_entry("Cursor Color", colors[static_cast<std::size_t>(extras.cursor)]);
-    text += iterm_entry("Cursor Text Color", colors[static_cast<std::size_t>(extras.background)]);
-    text += iterm_entry("Foreground Color", colors[static_cast<std::size_t>(extras.foreground)]);
+    text += iterm_entry("Background Color", register_color(colors, extras.background));
+    text += iterm_entry("Cursor Color", register_color(colors, extras.cursor));
+    text += iterm_entry("Cursor Text Color", register_color(colors, extras.background));
+    text += iterm_entry("Foreground Color", register_color(colors, extras.foreground));
     text += "</dict>\n</plist>\n";
     return bytes_of(text);
 }
@@ -698,13 +697,13 @@ byte_string write_konsole(const palette& colors, const terminal_extras& extras) 
     const auto entry = [](const std::string& name, const dac_color& c) {
         return "[" + name + "]\n" + printf_text("Color=%d,%d,%d\n\n", level(c, 0), level(c, 1), level(c, 2));
     };
-    const auto reg = [&](int r) { return colors[static_cast<std::size_t>(r)]; };
-    std::string text =
-        entry("Background", reg(extras.background)) + entry("BackgroundIntense", reg(extras.background));
+    std::string text = entry("Background", register_color(colors, extras.background)) +
+                       entry("BackgroundIntense", register_color(colors, extras.background));
     for (int i = 0; i < 8; ++i)
         text += entry("Color" + std::to_string(i), ansi_color(colors, i)) +
                 entry("Color" + std::to_string(i) + "Intense", ansi_color(colors, i + 8));
-    text += entry("Foreground", reg(extras.foreground)) + entry("ForegroundIntense", reg(extras.foreground));
+    text += entry("Foreground", register_color(colors, extras.foreground)) +
+            entry("ForegroundIntense", register_color(colors, extras.foreground));
     text += "[General]\nDescription=TINCTOR\nOpacity=1\n";
     return bytes_of(text);
 }
@@ -810,9 +809,9 @@ byte_string write_osc(const palette& colors, const terminal_extras& extras) {
     std::string text;
     for (int a = 0; a < ansi_colors; ++a)
         text += "\033]4;" + std::to_string(a) + ";" + spec(ansi_color(colors, a)) + "\033\\";
-    text += "\033]10;" + spec(colors[static_cast<std::size_t>(extras.foreground)]) + "\033\\";
-    text += "\033]11;" + spec(colors[static_cast<std::size_t>(extras.background)]) + "\033\\";
-    text += "\033]12;" + spec(colors[static_cast<std::size_t>(extras.cursor)]) + "\033\\";
+    text += "\033]10;" + spec(register_color(colors, extras.foreground)) + "\033\\";
+    text += "\033]11;" + spec(register_color(colors, extras.background)) + "\033\\";
+    text += "\033]12;" + spec(register_color(colors, extras.cursor)) + "\033\\";
     return bytes_of(text);
 }
 
