@@ -6,7 +6,6 @@
 #include <map>
 #include <string>
 
-#include "color/color_levels.h"
 #include "color/hex_digit.h"
 #include "interchange/format_codecs.h"
 #include "interchange/text_input.h"
@@ -22,8 +21,6 @@ dac_color ansi_color(const palette& colors, int a) {
 std::string hex_of(const palette& colors, int a) { return hex_8_bits(ansi_color(colors, a)); }
 dac_color register_color(const palette& colors, int r) { return colors[static_cast<std::size_t>(r)]; }
 std::string hex_of_register(const palette& colors, int r) { return hex_8_bits(register_color(colors, r)); }
-
-int level(const dac_color& c, int k) { return color_8_bits(k == 0 ? c.red : k == 1 ? c.green : c.blue); }
 
 // The 16 colours as a terminal file gives them, in ANSI order.
 struct ansi_palette {
@@ -186,12 +183,6 @@ void for_each_entry(const byte_string& bytes, std::string_view (*uncommented)(st
         if (!split_pair(line, '=', key, value)) fail_at_line(number, expected);
         each(ini_entry{section, key, value, line, number});
     }
-}
-
-std::string printf_text(const char* pattern, int a, int b, int c) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
-    return text;
 }
 
 }  // namespace
@@ -629,7 +620,7 @@ std::string iterm_entry(const std::string& key, const dac_color& c) {
     const int order[3] = {2, 1, 0};
     for (int n = 0; n < 3; ++n) {
         char real[32];
-        std::snprintf(real, sizeof real, "%.8f", level(c, order[n]) / 255.0);
+        std::snprintf(real, sizeof real, "%.8f", level_8_bits(c, order[n]) / 255.0);
         text += std::string("\t\t<key>") + names[n] + " Component</key>\n\t\t<real>" + real + "</real>\n";
         if (n == 0) text += "\t\t<key>Color Space</key>\n\t\t<string>sRGB</string>\n";
     }
@@ -695,7 +686,7 @@ palette read_konsole(const byte_string& bytes, reading_notes& notes) {
 
 byte_string write_konsole(const palette& colors, const terminal_extras& extras) {
     const auto entry = [](const std::string& name, const dac_color& c) {
-        return "[" + name + "]\n" + printf_text("Color=%d,%d,%d\n\n", level(c, 0), level(c, 1), level(c, 2));
+        return "[" + name + "]\n" + printf_8_bits("Color=%d,%d,%d\n\n", c);
     };
     std::string text = entry("Background", register_color(colors, extras.background)) +
                        entry("BackgroundIntense", register_color(colors, extras.background));
@@ -748,7 +739,7 @@ byte_string write_setvtrgb(const palette& colors, const terminal_extras&) {
     std::string text;
     for (int k = 0; k < 3; ++k) {
         for (int a = 0; a < ansi_colors; ++a)
-            text += (a ? "," : "") + std::to_string(level(ansi_color(colors, a), k));
+            text += (a ? "," : "") + std::to_string(level_8_bits(ansi_color(colors, a), k));
         text += "\n";
     }
     return bytes_of(text);
@@ -803,9 +794,7 @@ palette read_osc(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_osc(const palette& colors, const terminal_extras& extras) {
-    const auto spec = [](const dac_color& c) {
-        return printf_text("rgb:%02x/%02x/%02x", level(c, 0), level(c, 1), level(c, 2));
-    };
+    const auto spec = [](const dac_color& c) { return printf_8_bits("rgb:%02x/%02x/%02x", c); };
     std::string text;
     for (int a = 0; a < ansi_colors; ++a)
         text += "\033]4;" + std::to_string(a) + ";" + spec(ansi_color(colors, a)) + "\033\\";

@@ -80,8 +80,3 @@ dac_color hex_color_at(std::string_view text, long line, reading_notes& notes) {
         fail_at_line(line, "'" + std::string(trim(text)) + "' is not a colour #rrggbb");
     return notes.from_8_bits(rgb[0], rgb[1], rgb[2]);
 }
-
-void require_all(const bool seen[color_text_registers], const char* const names[color_text_registers]) {
-    for (int i = 0; i < color_text_registers; ++i)
-        if (!seen[i]) fail_in_file(std::string("no ") + names[i] + " colour");
-}

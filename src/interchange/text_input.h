@@ -28,6 +28,3 @@ bool parse_hex_color(std::string_view text, int rgb[3]);
 
 // A colour value at line: the hex colour rounded into six bits, or an error there.
 dac_color hex_color_at(std::string_view text, long line, reading_notes& notes);
-
-// Fails unless every one of the 16 colours was set; names the first missing one.
-void require_all(const bool seen[color_text_registers], const char* const names[color_text_registers]);
