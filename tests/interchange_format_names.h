@@ -4,25 +4,10 @@
 #include <string>
 #include <vector>
 
-inline const std::vector<std::string> format_names = {"pal",
-                                                      "msc",
-                                                      "turboc",
-                                                      "gpl",
-                                                      "jasc",
-                                                      "hex",
-                                                      "paintnet",
-                                                      "act",
-                                                      "riff",
-                                                      "dac",
-                                                      "png",
-                                                      "xresources",
-                                                      "kitty",
-                                                      "alacritty-toml",
-                                                      "alacritty-yaml",
-                                                      "foot",
-                                                      "wezterm",
-                                                      "windows-terminal",
-                                                      "iterm",
-                                                      "konsole",
-                                                      "setvtrgb",
-                                                      "osc"};
+// clang-format off
+inline const std::vector<std::string> format_names = {
+    "pal", "msc", "turboc",
+    "gpl", "jasc", "hex", "paintnet", "act", "riff", "dac", "png",
+    "xresources", "kitty", "alacritty-toml", "alacritty-yaml", "foot", "wezterm", "windows-terminal", "iterm",
+    "konsole", "setvtrgb", "osc"};
+// clang-format on
