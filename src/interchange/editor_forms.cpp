@@ -163,12 +163,8 @@ likeness recognise_msc(const byte_string& bytes) { return recognise_header(bytes
 
 palette read_turboc(const byte_string& bytes, reading_notes& notes) {
     return read_header(bytes, notes, [](std::string_view v, int i, long line, int levels[3]) {
-        for (int k = 0; k < 3; ++k) {
-            const auto comma = v.find(',');
-            if ((k < 2) != (comma != std::string_view::npos) || !parse_decimal(v.substr(0, comma), levels[k]))
-                fail_at_line(line, "COLOR_" + std::to_string(i) + " is not red, green, blue in decimal");
-            v = k < 2 ? v.substr(comma + 1) : v;
-        }
+        if (!parse_decimal_list(v, 3, levels))
+            fail_at_line(line, "COLOR_" + std::to_string(i) + " is not red, green, blue in decimal");
     });
 }
 

@@ -1,6 +1,7 @@
 // Terminal colour configurations: the 16 ANSI colours in ANSI order (register i is
 // ANSI colour color_ansi_of_register[i]), with the foreground, background and
 // cursor a terminal needs taken from registers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -720,15 +721,10 @@ palette read_setvtrgb(const byte_string& bytes, reading_notes& notes) {
     if (lines.size() != 3) fail_in_file("not three lines of 16 levels, nor 16 lines of #rrggbb");
     int levels[3][ansi_colors];
     for (int k = 0; k < 3; ++k) {
-        std::string_view rest = lines[static_cast<std::size_t>(k)].text;
-        for (int a = 0; a < ansi_colors; ++a) {
-            const auto comma = rest.find(',');
-            if ((a < 15) != (comma != std::string_view::npos) ||
-                !parse_decimal(rest.substr(0, comma), levels[k][a]) || levels[k][a] > 255)
-                fail_at_line(lines[static_cast<std::size_t>(k)].number,
-                             "not 16 levels from 0 to 255 separated by commas");
-            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-        }
+        const text_line& line = lines[static_cast<std::size_t>(k)];
+        if (!parse_decimal_list(line.text, ansi_colors, levels[k]) ||
+            std::any_of(levels[k], levels[k] + ansi_colors, [](int v) { return v > 255; }))
+            fail_at_line(line.number, "not 16 levels from 0 to 255 separated by commas");
     }
     for (int a = 0; a < ansi_colors; ++a)
         out.set(a, notes.from_8_bits(levels[0][a], levels[1][a], levels[2][a]));

@@ -55,6 +55,17 @@ bool parse_decimal(std::string_view text, int& value) {
     return true;
 }
 
+bool parse_decimal_list(std::string_view text, int count, int values[]) {
+    for (int k = 0; k < count; ++k) {
+        const auto comma = text.find(',');
+        if ((k < count - 1) != (comma != std::string_view::npos) ||
+            !parse_decimal(text.substr(0, comma), values[k]))
+            return false;
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+    return true;
+}
+
 namespace {}  // namespace
 
 bool parse_hex_color(std::string_view text, int rgb[3]) {
