@@ -44,55 +44,61 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
     byte_string riff = format_named("riff")->write(standard_palette, {});
     riff[4] = 0;  // the RIFF size no longer covers the chunk
     riff[16] = 0xFF;
-    struct case_row {
+    struct bytes_case {
         const char* format;
         byte_string bytes;
         std::string message;
     };
-    const case_row cases[] = {
+    const bytes_case bytes_cases[] = {
         {"dac", dac, "f: byte 5: component 70 is outside 0 to 63"},
         {"dac", byte_string(47, 0), "f: a DAC dump is 48 or 768 bytes, not 47"},
         {"pal", pal, "f: byte 9: component 65 is outside 0 to 63"},
-        {"msc", edited("msc", "0x2a0000L", "0x410000L"), "f:6: component 65 is outside 0 to 63"},
-        {"msc", edited("msc", "0x2a0000L", "0x12a0000L"), "f:6: COLOR_1 has bits above blue set"},
-        {"msc", edited("msc", "COLOR_1 ", "COLOR_0 "), "f:6: COLOR_0 defined twice"},
-        {"msc", edited("msc", "#define COLOR_15", "#undef COLOR_15"), "f: no COLOR_15 macro"},
-        {"turboc", edited("turboc", "42, 42, 42", "42, 42"),
-         "f:10: COLOR_7 is not red, green, blue in decimal"},
-        {"gpl", edited("gpl", "  0   0 170", "  0 300 170"), "f:6: level 300 is outside 0 to 255"},
-        {"gpl", edited("gpl", "GIMP", "GIMMP"), "f:1: does not begin 'GIMP Palette'"},
-        {"jasc", edited("jasc", "\r\n16\r\n", "\r\n17\r\n"), "f: the count is 17 but 16 colours follow"},
-        {"hex", edited("hex", "0000aa", "0000ag"), "f:2: '0000ag' is not a colour #rrggbb"},
         {"hex", bytes_of("000000\n"), "f: holds 1 colours; a palette needs 16"},
-        {"paintnet", edited("paintnet", "FF0000AA", "FF0000A"), "f:5: 'FF0000A' is not a colour #rrggbb"},
         {"act", act, "f: byte 768: holds 8 colours; a palette needs 16"},
         {"riff", riff, "f: byte 12: a chunk runs past the end of the file"},
         {"png", bytes_of("\x89PNG\r\n\x1a\nshort"), "f: not a readable PNG file: the file ends early"},
-        {"xresources", edited("xresources", "*.color9: #ff5555", ""), "f: no bright red (ANSI colour 9)"},
-        {"kitty", edited("kitty", "color3 #aa5500", "colour3 #aa5500"), "f: no yellow (ANSI colour 3)"},
-        {"kitty", edited("kitty", "color3 #aa5500", "color3x #aa5500"),
-         "f:8: 'color3x' is not color0 to color255"},
-        {"alacritty-toml", edited("alacritty-toml", "red = \"#aa0000\"", "red \"#aa0000\""),
-         "f:12: not 'key = value'"},
-        {"alacritty-yaml", edited("alacritty-yaml", "red: '#aa0000'", "red: '#aa00'"),
-         "f:11: ''#aa00'' is not a colour #rrggbb"},
-        {"foot", edited("foot", "regular2=00aa00", "regular2"), "f:10: not 'key=value'"},
-        {"wezterm", edited("wezterm", "ansi = [", "ansi = "), "f:8: ansi is not an array of colours"},
-        {"windows-terminal", edited("windows-terminal", "\"red\": \"#aa0000\"", "\"red\": \"#aa0000"),
-         "f:7: a string runs past the end of the line"},
         {"windows-terminal", bytes_of("\"black\": \"#000000\""), "f:1: not a JSON object"},
-        {"iterm", edited("iterm", "<real>0.66666667</real>", "<real>1.5</real>"),
+    };
+    for (const auto& c : bytes_cases) EXPECT_EQ(error_of(c.format, c.bytes), c.message) << c.format;
+
+    // Each the standard palette as the format writes it, edited.
+    struct edited_case {
+        const char* format;
+        std::string from, to;
+        std::string message;
+    };
+    const edited_case edited_cases[] = {
+        {"msc", "0x2a0000L", "0x410000L", "f:6: component 65 is outside 0 to 63"},
+        {"msc", "0x2a0000L", "0x12a0000L", "f:6: COLOR_1 has bits above blue set"},
+        {"msc", "COLOR_1 ", "COLOR_0 ", "f:6: COLOR_0 defined twice"},
+        {"msc", "#define COLOR_15", "#undef COLOR_15", "f: no COLOR_15 macro"},
+        {"turboc", "42, 42, 42", "42, 42", "f:10: COLOR_7 is not red, green, blue in decimal"},
+        {"gpl", "  0   0 170", "  0 300 170", "f:6: level 300 is outside 0 to 255"},
+        {"gpl", "GIMP", "GIMMP", "f:1: does not begin 'GIMP Palette'"},
+        {"jasc", "\r\n16\r\n", "\r\n17\r\n", "f: the count is 17 but 16 colours follow"},
+        {"hex", "0000aa", "0000ag", "f:2: '0000ag' is not a colour #rrggbb"},
+        {"paintnet", "FF0000AA", "FF0000A", "f:5: 'FF0000A' is not a colour #rrggbb"},
+        {"xresources", "*.color9: #ff5555", "", "f: no bright red (ANSI colour 9)"},
+        {"kitty", "color3 #aa5500", "colour3 #aa5500", "f: no yellow (ANSI colour 3)"},
+        {"kitty", "color3 #aa5500", "color3x #aa5500", "f:8: 'color3x' is not color0 to color255"},
+        {"alacritty-toml", "red = \"#aa0000\"", "red \"#aa0000\"", "f:12: not 'key = value'"},
+        {"alacritty-yaml", "red: '#aa0000'", "red: '#aa00'", "f:11: ''#aa00'' is not a colour #rrggbb"},
+        {"foot", "regular2=00aa00", "regular2", "f:10: not 'key=value'"},
+        {"wezterm", "ansi = [", "ansi = ", "f:8: ansi is not an array of colours"},
+        {"windows-terminal", "\"red\": \"#aa0000\"", "\"red\": \"#aa0000",
+         "f:7: a string runs past the end of the line"},
+        {"iterm", "<real>0.66666667</real>", "<real>1.5</real>",
          "f:29: '1.5' is not a component from 0 to 1"},
-        {"konsole", edited("konsole", "Color=170,0,0", "Color=170,0"),
+        {"konsole", "Color=170,0,0", "Color=170,0",
          "f:14: 'Color=170,0' is not Color=red,green,blue from 0 to 255"},
-        {"setvtrgb", edited("setvtrgb", "0,170,0,170", "0,170,0,270"),
-         "f:1: not 16 levels from 0 to 255 separated by commas"},
-        {"osc", edited("osc", "rgb:aa/00/00\033\\", "rgb:aa/00/00"),
+        {"setvtrgb", "0,170,0,170", "0,170,0,270", "f:1: not 16 levels from 0 to 255 separated by commas"},
+        {"osc", "rgb:aa/00/00\033\\", "rgb:aa/00/00",
          "f: byte 20: an OSC sequence that does not end with BEL or ESC \\"},
-        {"osc", edited("osc", "rgb:aa/00/00", "rgb:aa/00"),
+        {"osc", "rgb:aa/00/00", "rgb:aa/00",
          "f: byte 20: OSC 4 with 'rgb:aa/00', not a colour number and colour"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(c.format, c.bytes), c.message) << c.format;
+    for (const auto& c : edited_cases)
+        EXPECT_EQ(error_of(c.format, edited(c.format, c.from, c.to)), c.message) << c.format << ": " << c.to;
 }
 
 TEST(InterchangeErrors, ContentThatIsNoFormat) {

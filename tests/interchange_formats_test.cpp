@@ -7,6 +7,7 @@
 
 #include "interchange/conversion.h"
 #include "interchange/formats.h"
+#include "interchange_format_names.h"
 #include "interchange_test_palettes.h"
 
 namespace {
@@ -17,35 +18,13 @@ byte_string bytes_of(const std::string& text) { return {text.begin(), text.end()
 }  // namespace
 
 TEST(InterchangeFormats, ListedInTheirOrderWithExtensions) {
-    const std::vector<std::string> expected = {"pal",
-                                               "msc",
-                                               "turboc",
-                                               "gpl",
-                                               "jasc",
-                                               "hex",
-                                               "paintnet",
-                                               "act",
-                                               "riff",
-                                               "dac",
-                                               "png",
-                                               "xresources",
-                                               "kitty",
-                                               "alacritty-toml",
-                                               "alacritty-yaml",
-                                               "foot",
-                                               "wezterm",
-                                               "windows-terminal",
-                                               "iterm",
-                                               "konsole",
-                                               "setvtrgb",
-                                               "osc"};
     std::vector<std::string> names;
     for (const auto& f : palette_formats()) {
         names.push_back(f.name);
         EXPECT_TRUE(f.read != nullptr && f.write != nullptr) << f.name;
         EXPECT_EQ(format_named(f.name), &f);
     }
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names, format_names);
     EXPECT_EQ(format_named("gimp"), nullptr);
 }
 

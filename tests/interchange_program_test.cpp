@@ -1,15 +1,12 @@
 // tinctor-palette run as a subprocess: its command line, exit status and messages,
 // the editor's three forms against the editor's own saves, files never damaged by a
 // failed conversion, and themes written by others.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 
+#include "interchange_format_names.h"
 #include "program_run.h"
 #include "test_files.h"
 
@@ -27,26 +24,8 @@ palette_run run_palette(const std::vector<std::string>& args, const std::string&
     write_bytes(io / "in", {input.begin(), input.end()});
     std::vector<std::string> argv = {TINCTOR_PALETTE};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        const int in = ::open((io / "in").c_str(), O_RDONLY);
-        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT, 0600);
-        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (::chdir((cwd.empty() ? io.path() : cwd).c_str()) != 0) ::_exit(127);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
     palette_run r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.exit_code = run_child(argv, cwd.empty() ? io.path() : cwd, {io / "in", io / "out", io / "err"});
     r.out = read_text(io / "out");
     r.err = read_text(io / "err");
     return r;
@@ -115,28 +94,7 @@ TEST(PaletteProgram, UsageErrorsExitWith2AndInformationWith0) {
     std::istringstream lines(list.out);
     std::vector<std::string> names;
     for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(names, (std::vector<std::string>{"pal",
-                                               "msc",
-                                               "turboc",
-                                               "gpl",
-                                               "jasc",
-                                               "hex",
-                                               "paintnet",
-                                               "act",
-                                               "riff",
-                                               "dac",
-                                               "png",
-                                               "xresources",
-                                               "kitty",
-                                               "alacritty-toml",
-                                               "alacritty-yaml",
-                                               "foot",
-                                               "wezterm",
-                                               "windows-terminal",
-                                               "iterm",
-                                               "konsole",
-                                               "setvtrgb",
-                                               "osc"}));
+    EXPECT_EQ(names, format_names);
 }
 
 // The palette file, the MSC header and the Turbo C header are byte for byte what the

@@ -1,45 +1,26 @@
 // Palettes for the tinctor-palette tests: each register a colour of its own.
 #pragma once
 
-#include "interchange/palette.h"
+#include <cstdint>
 
-// Every component distinct within a colour, 10 (a line feed in binary forms) and 13
-// among them, and the ends 0 and 63.
-inline const palette distinct_palette = {{
-    {0, 0, 0},
-    {0, 0, 42},
-    {0, 42, 0},
-    {10, 13, 10},
-    {42, 0, 0},
-    {42, 0, 42},
-    {42, 21, 0},
-    {42, 42, 42},
-    {21, 21, 21},
-    {21, 21, 63},
-    {21, 63, 21},
-    {13, 10, 63},
-    {63, 21, 21},
-    {63, 21, 63},
-    {63, 63, 21},
-    {63, 63, 63},
-}};
+#include "interchange/palette.h"
+#include "program_run.h"
 
 // The standard 16 colours the editor starts with.
-inline const palette standard_palette = {{
-    {0, 0, 0},
-    {0, 0, 42},
-    {0, 42, 0},
-    {0, 42, 42},
-    {42, 0, 0},
-    {42, 0, 42},
-    {42, 21, 0},
-    {42, 42, 42},
-    {21, 21, 21},
-    {21, 21, 63},
-    {21, 63, 21},
-    {21, 63, 63},
-    {63, 21, 21},
-    {63, 21, 63},
-    {63, 63, 21},
-    {63, 63, 63},
-}};
+inline constexpr palette standard_palette = [] {
+    palette p;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        p[i] = {static_cast<std::uint8_t>(standard_colors[i].red),
+                static_cast<std::uint8_t>(standard_colors[i].green),
+                static_cast<std::uint8_t>(standard_colors[i].blue)};
+    return p;
+}();
+
+// Every component distinct within a colour, 10 (a line feed in binary forms) and 13
+// among them, and the ends 0 and 63: the standard colours with two of them changed.
+inline constexpr palette distinct_palette = [] {
+    palette p = standard_palette;
+    p[3] = {10, 13, 10};
+    p[11] = {13, 10, 63};
+    return p;
+}();

@@ -13,25 +13,6 @@
 
 #include "test_files.h"
 
-const std::array<rgb, 16> standard_colors = {{
-    {0, 0, 0},
-    {0, 0, 42},
-    {0, 42, 0},
-    {0, 42, 42},
-    {42, 0, 0},
-    {42, 0, 42},
-    {42, 21, 0},
-    {42, 42, 42},
-    {21, 21, 21},
-    {21, 21, 63},
-    {21, 63, 21},
-    {21, 63, 63},
-    {63, 21, 21},
-    {63, 21, 63},
-    {63, 63, 21},
-    {63, 63, 63},
-}};
-
 namespace {
 
 std::vector<std::string> lines_of(const std::string& path) {
@@ -77,6 +58,29 @@ std::string program_result::at(int row, int column, int length) const {
     return screen[row - 1].substr(column - 1, length);
 }
 
+int run_child(const std::vector<std::string>& argv, const std::string& cwd, const child_streams& streams) {
+    std::vector<std::string> args = argv;
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        std::vector<char*> raw;
+        for (auto& a : args) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        const auto redirect = [](const std::string& path, int flags, int fd) {
+            ::dup2(::open(path.empty() ? "/dev/null" : path.c_str(), flags, 0600), fd);
+        };
+        redirect(streams.in, O_RDONLY, 0);
+        redirect(streams.out, O_WRONLY | O_CREAT, 1);
+        if (!streams.err.empty()) redirect(streams.err, O_WRONLY | O_CREAT, 2);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 program_result run_program(const std::string& keys, const std::vector<std::string>& args,
                            const run_options& options) {
     scratch_dir dump;
@@ -91,25 +95,8 @@ program_result run_program(const std::string& keys, const std::vector<std::strin
     argv.push_back("--");
     argv.insert(argv.end(), args.begin(), args.end());
 
-    const std::string cwd = options.cwd.empty() ? work.path() : options.cwd;
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-
     program_result r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.exit_code = run_child(argv, options.cwd.empty() ? work.path() : options.cwd, {});
     const std::vector<std::string> code = lines_of(dump / "exit_code");
     if (code.empty() || std::stoi(code[0]) != r.exit_code) r.exit_code = -2;  // the dump disagrees
     r.out = read_text(dump / "stdout");

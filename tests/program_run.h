@@ -1,4 +1,4 @@
-// Runs tinctor-script as a subprocess and reads back its dump.
+// Runs a program as a subprocess; tinctor-script with its dump read back.
 #pragma once
 
 #include <array>
@@ -36,8 +36,36 @@ struct program_result {
     std::string at(int row, int column, int length) const;
 };
 
+// Where a child's standard streams go: a file each; if empty, /dev/null for input
+// and output, and the test's own standard error.
+struct child_streams {
+    std::string in, out, err;
+};
+
+// Runs argv (argv[0] the program's path) in cwd; its exit status, or 128 and the
+// signal that ended it.
+int run_child(const std::vector<std::string>& argv, const std::string& cwd, const child_streams& streams);
+
 program_result run_program(const std::string& keys, const std::vector<std::string>& args,
                            const run_options& options = {});
 
-// The 16 standard colours, red, green, blue.
-extern const std::array<rgb, 16> standard_colors;
+// The 16 standard colours, red, green, blue: the tests' own copy, so that they
+// check the program's table rather than repeat it.
+inline constexpr std::array<rgb, 16> standard_colors = {{
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
+}};

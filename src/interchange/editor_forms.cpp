@@ -13,8 +13,14 @@ namespace {
 
 byte_string from_buffer(const std::uint8_t* data, std::size_t length) { return {data, data + length}; }
 
-void packed_colors(const palette& colors, packed_color out[palette_form_colors]) {
-    for (int i = 0; i < palette_form_colors; ++i) out[i] = packed_of(colors[i]);
+// What one of the editor's own formatters writes for colors.
+byte_string formatted(const palette& colors,
+                      std::size_t (*format)(const packed_color colors[palette_form_colors],
+                                            std::uint8_t* out)) {
+    packed_color packed[palette_form_colors];
+    for (int i = 0; i < palette_form_colors; ++i) packed[i] = packed_of(colors[i]);
+    std::uint8_t out[palette_form_max_bytes];
+    return from_buffer(out, format(packed, out));
 }
 
 // The stored offset of each data byte of a text-mode encoded file.
@@ -59,6 +65,23 @@ header_values header_lines(const byte_string& bytes) {
     return values;
 }
 
+// A header's palette: levels_of(value, n, line, levels) gives the three components
+// COLOR_n's value holds, or fails; each is then checked as six bits at the line.
+template <class levels_reader>
+palette read_header(const byte_string& bytes, reading_notes& notes, levels_reader levels_of) {
+    const header_values values = header_lines(bytes);
+    palette colors;
+    for (int i = 0; i < palette_form_colors; ++i) {
+        int levels[3];
+        levels_of(std::string_view(values.text[i]), i, values.line[i], levels);
+        const auto component = [&](int k) {
+            return notes.six_bit(levels[k], bad_input::place::line, values.line[i]);
+        };
+        colors[i] = {component(0), component(1), component(2)};
+    }
+    return colors;
+}
+
 likeness recognise_header(const byte_string& bytes, bool msc) {
     const std::string_view text = text_of(bytes);
     const auto at = text.find("#define COLOR_0");
@@ -98,10 +121,7 @@ palette read_pal(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_pal(const palette& colors, const terminal_extras&) {
-    packed_color packed[palette_form_colors];
-    packed_colors(colors, packed);
-    std::uint8_t out[palette_form_max_bytes];
-    return from_buffer(out, format_palette_records(packed, out));
+    return formatted(colors, format_palette_records);
 }
 
 likeness recognise_pal(const byte_string& bytes) {
@@ -117,11 +137,7 @@ likeness recognise_pal(const byte_string& bytes) {
 // The MSC header: "#define COLOR_n 0x<packed_color>L".
 
 palette read_msc(const byte_string& bytes, reading_notes& notes) {
-    const header_values values = header_lines(bytes);
-    palette colors;
-    for (int i = 0; i < palette_form_colors; ++i) {
-        std::string_view v = values.text[i];
-        const long line = values.line[i];
+    return read_header(bytes, notes, [](std::string_view v, int i, long line, int levels[3]) {
         if (v.ends_with('L') || v.ends_with('l')) v.remove_suffix(1);
         if (!(v.starts_with("0x") || v.starts_with("0X")) || v.size() < 3 || v.size() > 10)
             fail_at_line(line, "COLOR_" + std::to_string(i) + " is not a hexadecimal packed colour");
@@ -133,19 +149,12 @@ palette read_msc(const byte_string& bytes, reading_notes& notes) {
             packed = 16 * packed + static_cast<unsigned long>(d);
         }
         if (packed >> 24 != 0) fail_at_line(line, "COLOR_" + std::to_string(i) + " has bits above blue set");
-        const auto component = [&](int k) {
-            return notes.six_bit(static_cast<int>((packed >> (8 * k)) & 0xFF), bad_input::place::line, line);
-        };
-        colors[i] = {component(0), component(1), component(2)};
-    }
-    return colors;
+        for (int k = 0; k < 3; ++k) levels[k] = static_cast<int>((packed >> (8 * k)) & 0xFF);
+    });
 }
 
 byte_string write_msc(const palette& colors, const terminal_extras&) {
-    packed_color packed[palette_form_colors];
-    packed_colors(colors, packed);
-    std::uint8_t out[palette_form_max_bytes];
-    return from_buffer(out, format_msc_header(packed, out));
+    return formatted(colors, format_msc_header);
 }
 
 likeness recognise_msc(const byte_string& bytes) { return recognise_header(bytes, true); }
@@ -153,31 +162,14 @@ likeness recognise_msc(const byte_string& bytes) { return recognise_header(bytes
 // The Turbo C header: "#define COLOR_n\tred, green, blue" in decimal.
 
 palette read_turboc(const byte_string& bytes, reading_notes& notes) {
-    const header_values values = header_lines(bytes);
-    palette colors;
-    for (int i = 0; i < palette_form_colors; ++i) {
-        std::string_view v = values.text[i];
-        int c[3];
-        for (int k = 0; k < 3; ++k) {
-            const auto comma = v.find(',');
-            if ((k < 2) != (comma != std::string_view::npos) || !parse_decimal(v.substr(0, comma), c[k]))
-                fail_at_line(values.line[i],
-                             "COLOR_" + std::to_string(i) + " is not red, green, blue in decimal");
-            v = k < 2 ? v.substr(comma + 1) : v;
-        }
-        const auto component = [&](int k) {
-            return notes.six_bit(c[k], bad_input::place::line, values.line[i]);
-        };
-        colors[i] = {component(0), component(1), component(2)};
-    }
-    return colors;
+    return read_header(bytes, notes, [](std::string_view v, int i, long line, int levels[3]) {
+        if (!parse_decimal_list(v, 3, levels))
+            fail_at_line(line, "COLOR_" + std::to_string(i) + " is not red, green, blue in decimal");
+    });
 }
 
 byte_string write_turboc(const palette& colors, const terminal_extras&) {
-    packed_color packed[palette_form_colors];
-    packed_colors(colors, packed);
-    std::uint8_t out[palette_form_max_bytes];
-    return from_buffer(out, format_turbo_c_header(packed, out));
+    return formatted(colors, format_turbo_c_header);
 }
 
 likeness recognise_turboc(const byte_string& bytes) { return recognise_header(bytes, false); }

@@ -48,9 +48,12 @@ std::uint8_t reading_notes::six_bit(int value, bad_input::place where, long at) 
     return static_cast<std::uint8_t>(value);
 }
 
-std::string hex_8_bits(dac_color c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", color_8_bits(c.red), color_8_bits(c.green),
-                  color_8_bits(c.blue));
+int level_8_bits(dac_color c, int k) { return color_8_bits(k == 0 ? c.red : k == 1 ? c.green : c.blue); }
+
+std::string printf_8_bits(const char* pattern, dac_color c) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, level_8_bits(c, 0), level_8_bits(c, 1), level_8_bits(c, 2));
     return text;
 }
+
+std::string hex_8_bits(dac_color c) { return printf_8_bits("#%02x%02x%02x", c); }

@@ -62,5 +62,9 @@ struct terminal_extras {
     int cursor = 7;
 };
 
+// Component k (0 red, 1 green, 2 blue) of a six-bit colour, in eight bits.
+int level_8_bits(dac_color c, int k);
+// The eight-bit red, green and blue of c through a printf pattern of three ints.
+std::string printf_8_bits(const char* pattern, dac_color c);
 // A six-bit colour's eight-bit form as "#rrggbb" (lower case).
 std::string hex_8_bits(dac_color c);

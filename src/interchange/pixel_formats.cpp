@@ -1,9 +1,7 @@
 // Pixel-art and retro palettes of eight-bit colours in register order: GIMP, JASC,
 // Lospec hex, Paint.NET, Adobe colour tables and RIFF palettes.
-#include <cstdio>
 #include <string>
 
-#include "color/color_levels.h"
 #include "interchange/format_codecs.h"
 #include "interchange/text_input.h"
 
@@ -41,14 +39,6 @@ dac_color decimal_triple_at(std::string_view text, long line, reading_notes& not
     return notes.from_8_bits(c[0], c[1], c[2]);
 }
 
-int level(const dac_color& c, int k) { return color_8_bits(k == 0 ? c.red : k == 1 ? c.green : c.blue); }
-
-std::string printf_string(const char* format, int a, int b, int c) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    return text;
-}
-
 unsigned read_le(const byte_string& b, std::size_t at, int n) {
     unsigned v = 0;
     for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
@@ -81,8 +71,7 @@ palette read_gpl(const byte_string& bytes, reading_notes& notes) {
 byte_string write_gpl(const palette& colors, const terminal_extras&) {
     std::string text = "GIMP Palette\nName: tinctor\nColumns: 8\n#\n";
     for (int i = 0; i < color_text_registers; ++i)
-        text += printf_string("%3d %3d %3d", level(colors[i], 0), level(colors[i], 1), level(colors[i], 2)) +
-                "\tregister " + std::to_string(i) + "\n";
+        text += printf_8_bits("%3d %3d %3d", colors[i]) + "\tregister " + std::to_string(i) + "\n";
     return bytes_of(text);
 }
 
@@ -113,7 +102,7 @@ palette read_jasc(const byte_string& bytes, reading_notes& notes) {
 
 byte_string write_jasc(const palette& colors, const terminal_extras&) {
     std::string text = "JASC-PAL\r\n0100\r\n16\r\n";
-    for (const auto& c : colors) text += printf_string("%d %d %d\r\n", level(c, 0), level(c, 1), level(c, 2));
+    for (const auto& c : colors) text += printf_8_bits("%d %d %d\r\n", c);
     return bytes_of(text);
 }
 
@@ -168,8 +157,7 @@ byte_string write_paintnet(const palette& colors, const terminal_extras&) {
     std::string text =
         "; paint.net Palette File\n; Lines that start with a semicolon are comments\n"
         "; Colors are written as 8-digit hexadecimal numbers: aarrggbb\n";
-    for (const auto& c : colors)
-        text += printf_string("FF%02X%02X%02X\n", level(c, 0), level(c, 1), level(c, 2));
+    for (const auto& c : colors) text += printf_8_bits("FF%02X%02X%02X\n", c);
     return bytes_of(text);
 }
 
@@ -204,7 +192,7 @@ byte_string write_act(const palette& colors, const terminal_extras&) {
     byte_string out(act_table_bytes, 0);
     for (std::size_t i = 0; i < color_text_registers; ++i)
         for (int k = 0; k < 3; ++k)
-            out[3 * i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(level(colors[i], k));
+            out[3 * i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(level_8_bits(colors[i], k));
     out.insert(out.end(), {0x00, 0x10, 0xFF, 0xFF});  // 16 colours, none transparent
     return out;
 }
@@ -256,8 +244,9 @@ byte_string write_riff(const palette& colors, const terminal_extras&) {
     put_le(out, 0x0300, 2);
     put_le(out, color_text_registers, 2);
     for (const auto& c : colors)
-        out.insert(out.end(), {static_cast<std::uint8_t>(level(c, 0)), static_cast<std::uint8_t>(level(c, 1)),
-                               static_cast<std::uint8_t>(level(c, 2)), 0});
+        out.insert(out.end(), {static_cast<std::uint8_t>(level_8_bits(c, 0)),
+                               static_cast<std::uint8_t>(level_8_bits(c, 1)),
+                               static_cast<std::uint8_t>(level_8_bits(c, 2)), 0});
     return out;
 }
 

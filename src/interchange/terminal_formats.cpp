@@ -1,12 +1,12 @@
 // Terminal colour configurations: the 16 ANSI colours in ANSI order (register i is
 // ANSI colour color_ansi_of_register[i]), with the foreground, background and
 // cursor a terminal needs taken from registers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 
-#include "color/color_levels.h"
 #include "color/hex_digit.h"
 #include "interchange/format_codecs.h"
 #include "interchange/text_input.h"
@@ -20,11 +20,8 @@ dac_color ansi_color(const palette& colors, int a) {
     return colors[static_cast<std::size_t>(color_register_of_ansi(a))];
 }
 std::string hex_of(const palette& colors, int a) { return hex_8_bits(ansi_color(colors, a)); }
-std::string hex_of_register(const palette& colors, int r) {
-    return hex_8_bits(colors[static_cast<std::size_t>(r)]);
-}
-
-int level(const dac_color& c, int k) { return color_8_bits(k == 0 ? c.red : k == 1 ? c.green : c.blue); }
+dac_color register_color(const palette& colors, int r) { return colors[static_cast<std::size_t>(r)]; }
+std::string hex_of_register(const palette& colors, int r) { return hex_8_bits(register_color(colors, r)); }
 
 // The 16 colours as a terminal file gives them, in ANSI order.
 struct ansi_palette {
@@ -141,10 +138,52 @@ bool has_line_starting(const byte_string& bytes, std::string_view start) {
     return false;
 }
 
-std::string printf_text(const char* pattern, int a, int b, int c) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
+// How a format writes a key and its value: the text before the key, between the two and after.
+struct entry_syntax {
+    const char* before;
+    const char* between;
+    const char* after;
+    std::string operator()(std::string_view key, const std::string& value) const {
+        return before + std::string(key) + between + value + after;
+    }
+};
+
+constexpr entry_syntax toml_entry = {"", " = \"", "\"\n"};
+
+// The foreground, background and cursor (under the key cursor), then the 16 colours
+// under the names name_of gives.
+template <class namer>
+std::string extras_and_colors(const entry_syntax& entry, const char* cursor, namer name_of,
+                              const palette& colors, const terminal_extras& extras) {
+    std::string text = entry("foreground", hex_of_register(colors, extras.foreground)) +
+                       entry("background", hex_of_register(colors, extras.background)) +
+                       entry(cursor, hex_of_register(colors, extras.cursor));
+    for (int a = 0; a < ansi_colors; ++a) text += entry(name_of(a), hex_of(colors, a));
     return text;
+}
+
+std::string color_n(int a) { return "color" + std::to_string(a); }
+
+// The "key = value" lines of an INI-like file, each with the [section] it stands in.
+struct ini_entry {
+    std::string_view section, key, value;
+    std::string_view text;  // the whole line, without its comment
+    long line;
+};
+
+// Calls each(entry) for every pair; uncommented gives a line without its comment, and
+// a line that is neither a section nor a pair fails with expected.
+template <class entry_reader>
+void for_each_entry(const byte_string& bytes, std::string_view (*uncommented)(std::string_view),
+                    const char* expected, entry_reader each) {
+    std::string section;
+    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
+        const std::string_view line = uncommented(raw);
+        if (line.empty() || section_of(line, section)) continue;
+        std::string_view key, value;
+        if (!split_pair(line, '=', key, value)) fail_at_line(number, expected);
+        each(ini_entry{section, key, value, line, number});
+    }
 }
 
 }  // namespace
@@ -181,13 +220,8 @@ palette read_xresources(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_xresources(const palette& colors, const terminal_extras& extras) {
-    std::string text = "! TINCTOR palette: merge with xrdb -merge\n";
-    text += "*.foreground: " + hex_of_register(colors, extras.foreground) + "\n";
-    text += "*.background: " + hex_of_register(colors, extras.background) + "\n";
-    text += "*.cursorColor: " + hex_of_register(colors, extras.cursor) + "\n";
-    for (int a = 0; a < ansi_colors; ++a)
-        text += "*.color" + std::to_string(a) + ": " + hex_of(colors, a) + "\n";
-    return bytes_of(text);
+    return bytes_of("! TINCTOR palette: merge with xrdb -merge\n" +
+                    extras_and_colors({"*.", ": ", "\n"}, "cursorColor", color_n, colors, extras));
 }
 
 likeness recognise_xresources(const byte_string& bytes) {
@@ -215,13 +249,8 @@ palette read_kitty(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_kitty(const palette& colors, const terminal_extras& extras) {
-    std::string text = "# TINCTOR palette: include it from kitty.conf\n";
-    text += "foreground " + hex_of_register(colors, extras.foreground) + "\n";
-    text += "background " + hex_of_register(colors, extras.background) + "\n";
-    text += "cursor " + hex_of_register(colors, extras.cursor) + "\n";
-    for (int a = 0; a < ansi_colors; ++a)
-        text += "color" + std::to_string(a) + " " + hex_of(colors, a) + "\n";
-    return bytes_of(text);
+    return bytes_of("# TINCTOR palette: include it from kitty.conf\n" +
+                    extras_and_colors({"", " ", "\n"}, "cursor", color_n, colors, extras));
 }
 
 likeness recognise_kitty(const byte_string& bytes) {
@@ -229,36 +258,65 @@ likeness recognise_kitty(const byte_string& bytes) {
                                                                                        : likeness::no;
 }
 
-// alacritty, TOML (0.13 and later): [colors.normal] and [colors.bright] tables of named colours.
+// alacritty: the primary and cursor colours, and normal and bright tables of the
+// eight named colours each, in TOML (0.13 and later) or YAML (0.11).
+
+namespace {
+
+// Sets the colour key names in alacritty's normal or bright table; other keys and
+// other tables hold no colours of the 16.
+void set_alacritty_color(ansi_palette& out, std::string_view table, std::string_view key,
+                         std::string_view value, long line, reading_notes& notes) {
+    const int i = base_index(key);
+    if (i < 0) return;
+    if (table == "normal") out.set(i, hex_color_at(value, line, notes));
+    if (table == "bright") out.set(i + 8, hex_color_at(value, line, notes));
+}
+
+struct alacritty_syntax {
+    const char* head;          // the comment, and what opens the colours
+    const char* table_before;  // around a table's name
+    const char* table_after;
+    const char* between_tables;
+    entry_syntax entry;
+};
+
+byte_string write_alacritty(const alacritty_syntax& syntax, const palette& colors,
+                            const terminal_extras& extras) {
+    const auto table = [&](const char* name) {
+        return syntax.table_before + std::string(name) + syntax.table_after;
+    };
+    const auto& entry = syntax.entry;
+    std::string text = syntax.head + table("primary");
+    text += entry("foreground", hex_of_register(colors, extras.foreground));
+    text += entry("background", hex_of_register(colors, extras.background));
+    text += syntax.between_tables + table("cursor");
+    text += entry("text", hex_of_register(colors, extras.background));
+    text += entry("cursor", hex_of_register(colors, extras.cursor));
+    for (int half = 0; half < 2; ++half) {
+        text += syntax.between_tables + table(half == 0 ? "normal" : "bright");
+        for (int i = 0; i < 8; ++i) text += entry(base_names[i], hex_of(colors, 8 * half + i));
+    }
+    return bytes_of(text);
+}
+
+}  // namespace
+
+// TOML: [colors.normal] and [colors.bright] tables.
 
 palette read_alacritty_toml(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
-    std::string section;
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
-        const std::string_view line = before_unquoted_comment(raw);
-        if (line.empty() || section_of(line, section)) continue;
-        std::string_view key, value;
-        if (!split_pair(line, '=', key, value)) fail_at_line(number, "not 'key = value'");
-        const int i = base_index(key);
-        if (i < 0) continue;
-        if (section == "colors.normal") out.set(i, hex_color_at(value, number, notes));
-        if (section == "colors.bright") out.set(i + 8, hex_color_at(value, number, notes));
-    }
+    for_each_entry(bytes, before_unquoted_comment, "not 'key = value'", [&](const ini_entry& e) {
+        if (e.section.starts_with("colors."))
+            set_alacritty_color(out, e.section.substr(7), e.key, e.value, e.line, notes);
+    });
     return out.finish(ansi_name);
 }
 
 byte_string write_alacritty_toml(const palette& colors, const terminal_extras& extras) {
-    std::string text = "# TINCTOR palette: import it from alacritty.toml\n[colors.primary]\n";
-    text += "foreground = \"" + hex_of_register(colors, extras.foreground) + "\"\n";
-    text += "background = \"" + hex_of_register(colors, extras.background) + "\"\n\n[colors.cursor]\n";
-    text += "text = \"" + hex_of_register(colors, extras.background) + "\"\n";
-    text += "cursor = \"" + hex_of_register(colors, extras.cursor) + "\"\n";
-    for (int half = 0; half < 2; ++half) {
-        text += half == 0 ? "\n[colors.normal]\n" : "\n[colors.bright]\n";
-        for (int i = 0; i < 8; ++i)
-            text += std::string(base_names[i]) + " = \"" + hex_of(colors, 8 * half + i) + "\"\n";
-    }
-    return bytes_of(text);
+    return write_alacritty(
+        {"# TINCTOR palette: import it from alacritty.toml\n", "[colors.", "]\n", "\n", toml_entry}, colors,
+        extras);
 }
 
 likeness recognise_alacritty_toml(const byte_string& bytes) {
@@ -267,7 +325,7 @@ likeness recognise_alacritty_toml(const byte_string& bytes) {
                : likeness::no;
 }
 
-// alacritty, YAML (0.11): colors: normal: and bright: mappings, by indentation.
+// YAML: colors: normal: and bright: mappings, by indentation.
 
 palette read_alacritty_yaml(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
@@ -285,26 +343,19 @@ palette read_alacritty_yaml(const byte_string& bytes, reading_notes& notes) {
             path.emplace_back(indent, std::string(key));
             continue;
         }
-        const int i = base_index(key);
-        if (i < 0 || path.size() != 2 || path[0].second != "colors") continue;
-        if (path[1].second == "normal") out.set(i, hex_color_at(value, number, notes));
-        if (path[1].second == "bright") out.set(i + 8, hex_color_at(value, number, notes));
+        if (path.size() == 2 && path[0].second == "colors")
+            set_alacritty_color(out, path[1].second, key, value, number, notes);
     }
     return out.finish(ansi_name);
 }
 
 byte_string write_alacritty_yaml(const palette& colors, const terminal_extras& extras) {
-    std::string text = "# TINCTOR palette: import it from alacritty.yml\ncolors:\n  primary:\n";
-    text += "    foreground: '" + hex_of_register(colors, extras.foreground) + "'\n";
-    text += "    background: '" + hex_of_register(colors, extras.background) + "'\n  cursor:\n";
-    text += "    text: '" + hex_of_register(colors, extras.background) + "'\n";
-    text += "    cursor: '" + hex_of_register(colors, extras.cursor) + "'\n";
-    for (int half = 0; half < 2; ++half) {
-        text += half == 0 ? "  normal:\n" : "  bright:\n";
-        for (int i = 0; i < 8; ++i)
-            text += "    " + std::string(base_names[i]) + ": '" + hex_of(colors, 8 * half + i) + "'\n";
-    }
-    return bytes_of(text);
+    return write_alacritty({"# TINCTOR palette: import it from alacritty.yml\ncolors:\n",
+                            "  ",
+                            ":\n",
+                            "",
+                            {"    ", ": '", "'\n"}},
+                           colors, extras);
 }
 
 likeness recognise_alacritty_yaml(const byte_string& bytes) {
@@ -316,22 +367,19 @@ likeness recognise_alacritty_yaml(const byte_string& bytes) {
 
 palette read_foot(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
-    std::string section;
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
-        const std::string_view line = before_comment(raw, '#');
-        if (line.empty() || section_of(line, section)) continue;
-        std::string_view key, value;
-        if (!split_pair(line, '=', key, value)) fail_at_line(number, "not 'key=value'");
-        if (section != "colors") continue;
+    const auto uncommented = [](std::string_view raw) { return before_comment(raw, '#'); };
+    for_each_entry(bytes, uncommented, "not 'key=value'", [&](const ini_entry& e) {
+        if (e.section != "colors") return;
+        std::string_view key = e.key;
         int base = -1;
         if (key.starts_with("regular"))
             base = 0, key.remove_prefix(7);
         else if (key.starts_with("bright"))
             base = 8, key.remove_prefix(6);
         const int i = base < 0 ? -1 : ansi_number(key);
-        if (i < 0 || i > 7) continue;
-        out.set(base + i, hex_color_at(value, number, notes));
-    }
+        if (i < 0 || i > 7) return;
+        out.set(base + i, hex_color_at(e.value, e.line, notes));
+    });
     return out.finish(ansi_name);
 }
 
@@ -339,11 +387,11 @@ byte_string write_foot(const palette& colors, const terminal_extras& extras) {
     std::string text = "# TINCTOR palette: include it from foot.ini\n[cursor]\n";
     text += "color=" + hex_of_register(colors, extras.background).substr(1) + " " +
             hex_of_register(colors, extras.cursor).substr(1) + "\n\n[colors]\n";
-    text += "foreground=" + hex_of_register(colors, extras.foreground).substr(1) + "\n";
-    text += "background=" + hex_of_register(colors, extras.background).substr(1) + "\n";
+    const entry_syntax entry = {"", "=", "\n"};  // colours without the #
+    text += entry("foreground", hex_of_register(colors, extras.foreground).substr(1));
+    text += entry("background", hex_of_register(colors, extras.background).substr(1));
     for (int a = 0; a < ansi_colors; ++a)
-        text +=
-            (a < 8 ? "regular" : "bright") + std::to_string(a % 8) + "=" + hex_of(colors, a).substr(1) + "\n";
+        text += entry((a < 8 ? "regular" : "bright") + std::to_string(a % 8), hex_of(colors, a).substr(1));
     return bytes_of(text);
 }
 
@@ -388,11 +436,11 @@ palette read_wezterm(const byte_string& bytes, reading_notes& notes) {
 
 byte_string write_wezterm(const palette& colors, const terminal_extras& extras) {
     std::string text = "# TINCTOR palette: a WezTerm colour scheme\n[colors]\n";
-    text += "foreground = \"" + hex_of_register(colors, extras.foreground) + "\"\n";
-    text += "background = \"" + hex_of_register(colors, extras.background) + "\"\n";
-    text += "cursor_bg = \"" + hex_of_register(colors, extras.cursor) + "\"\n";
-    text += "cursor_fg = \"" + hex_of_register(colors, extras.background) + "\"\n";
-    text += "cursor_border = \"" + hex_of_register(colors, extras.cursor) + "\"\n";
+    text += toml_entry("foreground", hex_of_register(colors, extras.foreground));
+    text += toml_entry("background", hex_of_register(colors, extras.background));
+    text += toml_entry("cursor_bg", hex_of_register(colors, extras.cursor));
+    text += toml_entry("cursor_fg", hex_of_register(colors, extras.background));
+    text += toml_entry("cursor_border", hex_of_register(colors, extras.cursor));
     for (int half = 0; half < 2; ++half) {
         text += half == 0 ? "ansi = [" : "brights = [";
         for (int i = 0; i < 8; ++i) text += (i ? ", \"" : "\"") + hex_of(colors, 8 * half + i) + "\"";
@@ -477,14 +525,11 @@ palette read_windows_terminal(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_windows_terminal(const palette& colors, const terminal_extras& extras) {
-    std::string text = "{\n    \"name\": \"TINCTOR\",\n";
-    text += "    \"foreground\": \"" + hex_of_register(colors, extras.foreground) + "\",\n";
-    text += "    \"background\": \"" + hex_of_register(colors, extras.background) + "\",\n";
-    text += "    \"cursorColor\": \"" + hex_of_register(colors, extras.cursor) + "\",\n";
-    for (int a = 0; a < ansi_colors; ++a)
-        text += std::string("    \"") + windows_names[a] + "\": \"" + hex_of(colors, a) +
-                (a < 15 ? "\",\n" : "\"\n");
-    text += "}\n";
+    std::string text =
+        "{\n    \"name\": \"TINCTOR\",\n" + extras_and_colors(
+                                                {"    \"", "\": \"", "\",\n"}, "cursorColor",
+                                                [](int a) { return windows_names[a]; }, colors, extras);
+    text.replace(text.size() - 2, 2, "\n}\n");  // JSON allows no comma after the last member
     return bytes_of(text);
 }
 
@@ -576,7 +621,7 @@ std::string iterm_entry(const std::string& key, const dac_color& c) {
     const int order[3] = {2, 1, 0};
     for (int n = 0; n < 3; ++n) {
         char real[32];
-        std::snprintf(real, sizeof real, "%.8f", level(c, order[n]) / 255.0);
+        std::snprintf(real, sizeof real, "%.8f", level_8_bits(c, order[n]) / 255.0);
         text += std::string("\t\t<key>") + names[n] + " Component</key>\n\t\t<real>" + real + "</real>\n";
         if (n == 0) text += "\t\t<key>Color Space</key>\n\t\t<string>sRGB</string>\n";
     }
@@ -593,10 +638,10 @@ byte_string write_iterm(const palette& colors, const terminal_extras& extras) {
         "<plist version=\"1.0\">\n<dict>\n";
     for (int a = 0; a < ansi_colors; ++a)
         text += iterm_entry("Ansi " + std::to_string(a) + " Color", ansi_color(colors, a));
-    text += iterm_entry("Background Color", colors[static_cast<std::size_t>(extras.background)]);
-    text += iterm_entry("Cursor Color", colors[static_cast<std::size_t>(extras.cursor)]);
-    text += iterm_entry("Cursor Text Color", colors[static_cast<std::size_t>(extras.background)]);
-    text += iterm_entry("Foreground Color", colors[static_cast<std::size_t>(extras.foreground)]);
+    text += iterm_entry("Background Color", register_color(colors, extras.background));
+    text += iterm_entry("Cursor Color", register_color(colors, extras.cursor));
+    text += iterm_entry("Cursor Text Color", register_color(colors, extras.background));
+    text += iterm_entry("Foreground Color", register_color(colors, extras.foreground));
     text += "</dict>\n</plist>\n";
     return bytes_of(text);
 }
@@ -609,22 +654,22 @@ likeness recognise_iterm(const byte_string& bytes) {
 
 palette read_konsole(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
-    std::string section;
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
+    const auto uncommented = [](std::string_view raw) {
         const std::string_view line = trim(raw);
-        if (line.empty() || line.starts_with('#') || line.starts_with(';') || section_of(line, section))
-            continue;
-        std::string_view key, value;
-        if (!split_pair(line, '=', key, value)) fail_at_line(number, "not 'key=value'");
-        if (key != "Color" || !section.starts_with("Color") || section.size() < 6) continue;
-        std::string_view rest = std::string_view(section).substr(5);
+        return line.starts_with('#') || line.starts_with(';') ? std::string_view{} : line;
+    };
+    for_each_entry(bytes, uncommented, "not 'key=value'", [&](const ini_entry& e) {
+        std::string_view value = e.value;
+        const long number = e.line;
+        if (e.key != "Color" || !e.section.starts_with("Color") || e.section.size() < 6) return;
+        std::string_view rest = e.section.substr(5);
         int base = 0;
         if (rest.ends_with("Intense")) base = 8, rest.remove_suffix(7);
         const int i = ansi_number(rest);
-        if (i < 0 || i > 7) continue;
+        if (i < 0 || i > 7) return;
         if (value.find(',') == std::string_view::npos) {
             out.set(base + i, hex_color_at(value, number, notes));
-            continue;
+            return;
         }
         int c[3];
         for (int k = 0; k < 3; ++k) {
@@ -632,25 +677,25 @@ palette read_konsole(const byte_string& bytes, reading_notes& notes) {
             if ((k < 2 && comma == std::string_view::npos) || !parse_decimal(value.substr(0, comma), c[k]) ||
                 c[k] > 255)
                 fail_at_line(number,
-                             "'" + std::string(trim(raw)) + "' is not Color=red,green,blue from 0 to 255");
+                             "'" + std::string(e.text) + "' is not Color=red,green,blue from 0 to 255");
             value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
         }
         out.set(base + i, notes.from_8_bits(c[0], c[1], c[2]));
-    }
+    });
     return out.finish(ansi_name);
 }
 
 byte_string write_konsole(const palette& colors, const terminal_extras& extras) {
     const auto entry = [](const std::string& name, const dac_color& c) {
-        return "[" + name + "]\n" + printf_text("Color=%d,%d,%d\n\n", level(c, 0), level(c, 1), level(c, 2));
+        return "[" + name + "]\n" + printf_8_bits("Color=%d,%d,%d\n\n", c);
     };
-    const auto reg = [&](int r) { return colors[static_cast<std::size_t>(r)]; };
-    std::string text =
-        entry("Background", reg(extras.background)) + entry("BackgroundIntense", reg(extras.background));
+    std::string text = entry("Background", register_color(colors, extras.background)) +
+                       entry("BackgroundIntense", register_color(colors, extras.background));
     for (int i = 0; i < 8; ++i)
         text += entry("Color" + std::to_string(i), ansi_color(colors, i)) +
                 entry("Color" + std::to_string(i) + "Intense", ansi_color(colors, i + 8));
-    text += entry("Foreground", reg(extras.foreground)) + entry("ForegroundIntense", reg(extras.foreground));
+    text += entry("Foreground", register_color(colors, extras.foreground)) +
+            entry("ForegroundIntense", register_color(colors, extras.foreground));
     text += "[General]\nDescription=TINCTOR\nOpacity=1\n";
     return bytes_of(text);
 }
@@ -676,15 +721,10 @@ palette read_setvtrgb(const byte_string& bytes, reading_notes& notes) {
     if (lines.size() != 3) fail_in_file("not three lines of 16 levels, nor 16 lines of #rrggbb");
     int levels[3][ansi_colors];
     for (int k = 0; k < 3; ++k) {
-        std::string_view rest = lines[static_cast<std::size_t>(k)].text;
-        for (int a = 0; a < ansi_colors; ++a) {
-            const auto comma = rest.find(',');
-            if ((a < 15) != (comma != std::string_view::npos) ||
-                !parse_decimal(rest.substr(0, comma), levels[k][a]) || levels[k][a] > 255)
-                fail_at_line(lines[static_cast<std::size_t>(k)].number,
-                             "not 16 levels from 0 to 255 separated by commas");
-            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-        }
+        const text_line& line = lines[static_cast<std::size_t>(k)];
+        if (!parse_decimal_list(line.text, ansi_colors, levels[k]) ||
+            std::any_of(levels[k], levels[k] + ansi_colors, [](int v) { return v > 255; }))
+            fail_at_line(line.number, "not 16 levels from 0 to 255 separated by commas");
     }
     for (int a = 0; a < ansi_colors; ++a)
         out.set(a, notes.from_8_bits(levels[0][a], levels[1][a], levels[2][a]));
@@ -695,7 +735,7 @@ byte_string write_setvtrgb(const palette& colors, const terminal_extras&) {
     std::string text;
     for (int k = 0; k < 3; ++k) {
         for (int a = 0; a < ansi_colors; ++a)
-            text += (a ? "," : "") + std::to_string(level(ansi_color(colors, a), k));
+            text += (a ? "," : "") + std::to_string(level_8_bits(ansi_color(colors, a), k));
         text += "\n";
     }
     return bytes_of(text);
@@ -750,15 +790,13 @@ palette read_osc(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_osc(const palette& colors, const terminal_extras& extras) {
-    const auto spec = [](const dac_color& c) {
-        return printf_text("rgb:%02x/%02x/%02x", level(c, 0), level(c, 1), level(c, 2));
-    };
+    const auto spec = [](const dac_color& c) { return printf_8_bits("rgb:%02x/%02x/%02x", c); };
     std::string text;
     for (int a = 0; a < ansi_colors; ++a)
         text += "\033]4;" + std::to_string(a) + ";" + spec(ansi_color(colors, a)) + "\033\\";
-    text += "\033]10;" + spec(colors[static_cast<std::size_t>(extras.foreground)]) + "\033\\";
-    text += "\033]11;" + spec(colors[static_cast<std::size_t>(extras.background)]) + "\033\\";
-    text += "\033]12;" + spec(colors[static_cast<std::size_t>(extras.cursor)]) + "\033\\";
+    text += "\033]10;" + spec(register_color(colors, extras.foreground)) + "\033\\";
+    text += "\033]11;" + spec(register_color(colors, extras.background)) + "\033\\";
+    text += "\033]12;" + spec(register_color(colors, extras.cursor)) + "\033\\";
     return bytes_of(text);
 }
 

@@ -55,6 +55,17 @@ bool parse_decimal(std::string_view text, int& value) {
     return true;
 }
 
+bool parse_decimal_list(std::string_view text, int count, int values[]) {
+    for (int k = 0; k < count; ++k) {
+        const auto comma = text.find(',');
+        if ((k < count - 1) != (comma != std::string_view::npos) ||
+            !parse_decimal(text.substr(0, comma), values[k]))
+            return false;
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+    return true;
+}
+
 namespace {}  // namespace
 
 bool parse_hex_color(std::string_view text, int rgb[3]) {
@@ -79,9 +90,4 @@ dac_color hex_color_at(std::string_view text, long line, reading_notes& notes) {
     if (!parse_hex_color(text, rgb))
         fail_at_line(line, "'" + std::string(trim(text)) + "' is not a colour #rrggbb");
     return notes.from_8_bits(rgb[0], rgb[1], rgb[2]);
-}
-
-void require_all(const bool seen[color_text_registers], const char* const names[color_text_registers]) {
-    for (int i = 0; i < color_text_registers; ++i)
-        if (!seen[i]) fail_in_file(std::string("no ") + names[i] + " colour");
 }

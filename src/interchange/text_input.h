@@ -22,12 +22,11 @@ bool starts_with_word(std::string_view text, std::string_view word);  // ignorin
 
 // A decimal number that is the whole of text (after trimming).
 bool parse_decimal(std::string_view text, int& value);
+// count decimal numbers separated by commas, the whole of text.
+bool parse_decimal_list(std::string_view text, int count, int values[]);
 // "rrggbb", "#rrggbb" or "0xrrggbb" (upper or lower case, quotes around allowed):
 // three eight-bit levels.
 bool parse_hex_color(std::string_view text, int rgb[3]);
 
 // A colour value at line: the hex colour rounded into six bits, or an error there.
 dac_color hex_color_at(std::string_view text, long line, reading_notes& notes);
-
-// Fails unless every one of the 16 colours was set; names the first missing one.
-void require_all(const bool seen[color_text_registers], const char* const names[color_text_registers]);

@@ -1,0 +1,13 @@
+// The names of tinctor-palette's formats, in the order it lists them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// clang-format off
+inline const std::vector<std::string> format_names = {
+    "pal", "msc", "turboc",
+    "gpl", "jasc", "hex", "paintnet", "act", "riff", "dac", "png",
+    "xresources", "kitty", "alacritty-toml", "alacritty-yaml", "foot", "wezterm", "windows-terminal", "iterm",
+    "konsole", "setvtrgb", "osc"};
+// clang-format on
