@@ -113,6 +113,7 @@ TERMINALS = {
         "argv": lambda a, g: inner_xterm(["tmux", "-f", "/dev/null", "-L", "tinctor-matrix",
                                        "new-session"] + [" ".join(_quote(x) for x in a)], g),
         "version": ["tmux", "-V"],
+        "status_rows": 1,  # tmux's status line: the pane is one row shorter
     },
 }
 
@@ -128,16 +129,19 @@ FONT_OPTIONS = {
     "alacritty": lambda f: ["-o", f"font.normal.family={f}"],
     "foot": lambda f: ["-f", f"{f}:size=10"],
 }
-# Options that give the window a background of its own (rgb 0-255), for the check that
-# the program paints the whole window.
+# Options that give the window a background of its own (rgb 0-255) and black text, for
+# the check that the program paints the whole window (the text keeps the reverse-video
+# calibration row apart from the background).
 BACKGROUND_OPTIONS = {
-    "xterm": lambda c: ["-bg", "#%02x%02x%02x" % c],
-    "urxvt": lambda c: ["-bg", "#%02x%02x%02x" % c],
-    "mlterm": lambda c: ["--bg", "#%02x%02x%02x" % c],
-    "xfce4-terminal": lambda c: ["--color-bg", "#%02x%02x%02x" % c],
-    "kitty": lambda c: ["-o", "background=#%02x%02x%02x" % c],
-    "alacritty": lambda c: ["-o", "colors.primary.background='#%02x%02x%02x'" % c],
-    "foot": lambda c: ["-o", "colors.background=%02x%02x%02x" % c],
+    "xterm": lambda c: ["-bg", "#%02x%02x%02x" % c, "-fg", "#000000"],
+    "urxvt": lambda c: ["-bg", "#%02x%02x%02x" % c, "-fg", "#000000"],
+    "mlterm": lambda c: ["--bg", "#%02x%02x%02x" % c, "--fg", "#000000"],
+    "xfce4-terminal": lambda c: ["--color-bg", "#%02x%02x%02x" % c, "--color-text", "#000000"],
+    "kitty": lambda c: ["-o", "background=#%02x%02x%02x" % c, "-o", "foreground=#000000"],
+    "alacritty": lambda c: ["-o", "colors.primary.background='#%02x%02x%02x'" % c,
+                            "-o", "colors.primary.foreground='#000000'"],
+    "foot": lambda c: ["-o", "colors.background=%02x%02x%02x" % c,
+                       "-o", "colors.foreground=000000"],
 }
 BINARY = {"st": "stterm"}
 

@@ -7,7 +7,6 @@ import datetime
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import time
 
@@ -49,8 +48,8 @@ def ansi_expected(palette):
 class View:
     """The 80 x 25 editor view, centred in a terminal window of the calibrated grid."""
 
-    def __init__(self, grid, img):
-        self.rows = int((img.height - grid.y0) // grid.ch)
+    def __init__(self, grid, img, status_rows=0):
+        self.rows = int((img.height - grid.y0) // grid.ch) - status_rows
         self.columns = int((img.width - grid.x0) // grid.cw)
         self.grid, self.top = grid, max(0, (self.rows - 25) // 2)
         self.left = max(0, (self.columns - 80) // 2)
@@ -395,7 +394,8 @@ BLACK = (0, 0, 0)
 
 def check_margin(host, name, tinctor, fault, shots, notes):
     """Whether every cell of a 100 x 30 window outside the centred 80 x 25 view shows
-    display index 0 (black at the start) rather than the terminal's own background."""
+    display index 0 (black at the start) rather than the terminal's own background
+    (tmux's status line is not the program's)."""
     background = MARGIN_BACKGROUND if name in hosts.BACKGROUND_OPTIONS else None
     try:
         got, _ = run_scenario(host, name, tinctor, "Q", fault, shots, MARGIN_SIZE, background,
@@ -404,15 +404,20 @@ def check_margin(host, name, tinctor, fault, shots, notes):
         notes.append(f"margin: {e}")
         return "?"
     before, start = load(got["before"]), load(got["start"])
-    grid, _ = calibrate(before)
+    try:
+        grid, _ = calibrate(before)
+    except RuntimeError as e:
+        notes.append(f"margin: {e}")
+        return "?"
     own = row_background(before, grid, 12)
     if close(own, BLACK):
         return "n/a (own background black)"
-    view = View(grid, start)
-    if (view.columns, view.rows) != MARGIN_SIZE:
-        notes.append(f"margin: the window is {view.columns} x {view.rows}, not "
+    status = hosts.TERMINALS[name].get("status_rows", 0)
+    view = View(grid, start, status)
+    if (view.columns, view.rows + status) != MARGIN_SIZE:
+        notes.append(f"margin: the window stayed {view.columns} x {view.rows + status}, not "
                      f"{MARGIN_SIZE[0]} x {MARGIN_SIZE[1]}")
-        return "?"
+        return f"n/a (window {view.columns} x {view.rows + status})"
     bad = view.outside(start, BLACK)
     if bad:
         notes.append(f"margin on {hexc(own)}: {len(bad)} cells outside the view not black, "
