@@ -33,6 +33,22 @@ class JoinOsc4(unittest.TestCase):
             with self.subTest(data=data):
                 self.assertEqual(join_osc4(data), want)
 
+    def test_a_joined_run_is_lengthened_by_repeating_its_pairs(self):
+        pairs = [b"16;rgb:01/02/03", b"17;rgb:04/05/06"]
+        data = b"".join(b"\x1b]4;" + p + b"\x07" for p in pairs) + b"\x1b]4;5;#000000\x07x"
+        got = join_osc4(data, 200)
+        seq, rest = got.split(b"\x07", 1)
+        self.assertEqual(rest, b"x")
+        body = seq[len(b"\x1b]4;"):].split(b";")
+        self.assertGreaterEqual(len(seq) + 1, 200)
+        # the same pairs over and over, so the last word on each entry is unchanged
+        self.assertEqual(body[-2:], [b"5", b"#000000"])
+        self.assertEqual(set(zip(body[::2], body[1::2])),
+                         {(b"16", b"rgb:01/02/03"), (b"17", b"rgb:04/05/06"), (b"5", b"#000000")})
+        # a lone set stays as it is
+        lone = b"\x1b]4;16;rgb:01/02/03\x07"
+        self.assertEqual(join_osc4(lone, 200), lone)
+
 
 def cells(runs_of_ink, cw=6, ch=10, fg=(200, 200, 200), bg=(0, 0, 0)):
     """A one-row image of 80 cells where the listed cells hold a glyph-like blot."""
