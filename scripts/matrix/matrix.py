@@ -517,13 +517,17 @@ def main():
     md = ["# Terminal matrix", "",
           f"Made by `scripts/terminal-matrix` on {datetime.date.today()} against "
           f"`{os.path.relpath(a.tinctor)}`{fault}. Each terminal runs tinctor three times "
-          "(ending with Q, E and Ctrl-C) after colour blocks of entries 16-255 and ANSI "
-          "0-15 are shown; the blocks are shown again after the program. `n/a` marks a "
+          "in an 80 x 25 window (ending with Q, E and Ctrl-C) after colour blocks of "
+          "entries 16-255 and ANSI 0-15 are shown; the blocks are shown again after the "
+          "program. `n/a` marks a "
           "terminal in which an OSC 4 set of the ANSI colours shows nothing at all. "
           "screen and tmux run "
           "inside xterm with TERM=xterm-256color; kitty and alacritty with "
-          "LIBGL_ALWAYS_SOFTWARE=1; foot under headless sway. Each terminal runs with its "
-          "own default font and colours. `scripts/terminal-matrix` exits 0 only when "
+          "LIBGL_ALWAYS_SOFTWARE=1; foot under headless sway. These runs use each "
+          "terminal's own default font and colours. A fourth run, for the last column, "
+          "is in a 100 x 30 window with a white background (and black text) given on the "
+          "command line where the terminal takes one; the column names the background "
+          "the terminal showed. `scripts/terminal-matrix` exits 0 only when "
           "every cell is ok (or n/a).", "", text, "", "## Notes", ""]
     for r in rows:
         for n in r.get("notes", []):
