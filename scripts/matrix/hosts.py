@@ -44,74 +44,76 @@ def _kill_group(proc):
         proc.wait()
 
 
-def inner_xterm(argv):
+def inner_xterm(argv, g):
     """xterm announcing 256 colours, so that a multiplexer inside it may use them."""
-    return ["xterm", "-tn", "xterm-256color", "-geometry", "80x25", "-title", TITLE,
+    return ["xterm", "-tn", "xterm-256color", "-geometry", "%dx%d" % g, "-title", TITLE,
             "-e"] + argv
 
 
-# Each terminal: how to start a command in an 80 x 25 window, and its version.
+# Each terminal: how to start a command in a window of g = (columns, rows), and its
+# version.
 TERMINALS = {
     "xterm": {
-        "argv": lambda a: ["xterm", "-geometry", "80x25", "-title", TITLE, "-e"] + a,
+        "argv": lambda a, g: ["xterm", "-geometry", "%dx%d" % g, "-title", TITLE, "-e"] + a,
         "version": ["xterm", "-version"],
     },
     "urxvt": {
-        "argv": lambda a: ["urxvt", "+sb", "-geometry", "80x25", "-title", TITLE, "-e"] + a,
+        "argv": lambda a, g: ["urxvt", "+sb", "-geometry", "%dx%d" % g, "-title", TITLE, "-e"] + a,
         "version": ["dpkg-query", "-W", "-f=${Version}", "rxvt-unicode"],
     },
     "st": {
-        "argv": lambda a: ["stterm", "-g", "80x25", "-t", TITLE, "-e"] + a,
+        "argv": lambda a, g: ["stterm", "-g", "%dx%d" % g, "-t", TITLE, "-e"] + a,
         "version": ["dpkg-query", "-W", "-f=${Version}", "stterm"],
     },
     "mlterm": {
-        "argv": lambda a: ["mlterm", "-g", "80x25", "--title", TITLE, "-e"] + a,
+        "argv": lambda a, g: ["mlterm", "-g", "%dx%d" % g, "--title", TITLE, "-e"] + a,
         "version": ["dpkg-query", "-W", "-f=${Version}", "mlterm"],
     },
     "xfce4-terminal": {
-        "argv": lambda a: ["dbus-launch", "--exit-with-session", "xfce4-terminal",
-                           "--disable-server", "--geometry", "80x25", "--title", TITLE,
+        "argv": lambda a, g: ["dbus-launch", "--exit-with-session", "xfce4-terminal",
+                           "--disable-server", "--geometry", "%dx%d" % g, "--title", TITLE,
                            "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x"] + a,
         "version": ["dpkg-query", "-W", "-f=${Version}", "xfce4-terminal"],
     },
     "konsole": {
-        "argv": lambda a: ["dbus-launch", "--exit-with-session", "konsole", "--nofork",
-                           "--hide-menubar", "--hide-tabbar", "-p", "TerminalColumns=80",
-                           "-p", "TerminalRows=25", "-p", "ScrollBarPosition=2", "-e"] + a,
+        "argv": lambda a, g: ["dbus-launch", "--exit-with-session", "konsole", "--nofork",
+                           "--hide-menubar", "--hide-tabbar", "-p", "TerminalColumns=%d" % g[0],
+                           "-p", "TerminalRows=%d" % g[1], "-p", "ScrollBarPosition=2", "-e"] + a,
         "version": ["dpkg-query", "-W", "-f=${Version}", "konsole"],
     },
     "kitty": {
-        "argv": lambda a: ["kitty", "-o", "initial_window_width=80c", "-o",
-                           "initial_window_height=25c", "-o", "remember_window_size=no",
+        "argv": lambda a, g: ["kitty", "-o", "initial_window_width=%dc" % g[0], "-o",
+                           "initial_window_height=%dc" % g[1], "-o", "remember_window_size=no",
                            "-T", TITLE] + a,
         "version": ["kitty", "--version"],
         "env": {"LIBGL_ALWAYS_SOFTWARE": "1"},
     },
     "alacritty": {
-        "argv": lambda a: ["alacritty", "-o", "window.dimensions.columns=80", "-o",
-                           "window.dimensions.lines=25", "-t", TITLE, "-e"] + a,
+        "argv": lambda a, g: ["alacritty", "-o", "window.dimensions.columns=%d" % g[0], "-o",
+                           "window.dimensions.lines=%d" % g[1], "-t", TITLE, "-e"] + a,
         "version": ["alacritty", "--version"],
         "env": {"LIBGL_ALWAYS_SOFTWARE": "1"},
     },
     "foot": {
-        "argv": lambda a: ["foot", "-W", "80x25", "-T", TITLE] + a,
+        "argv": lambda a, g: ["foot", "-W", "%dx%d" % g, "-T", TITLE] + a,
         "version": ["foot", "--version"],
         "wayland": True,
     },
     "screen": {
-        "argv": lambda a: inner_xterm(["screen", "-q", "-c", "/dev/null"] + a),
+        "argv": lambda a, g: inner_xterm(["screen", "-q", "-c", "/dev/null"] + a, g),
         "version": ["screen", "-v"],
     },
     # screen where xterm keeps TERM=xterm, as Debian's xterm does: 8 colours for screen
     "screen-term-xterm": {
-        "argv": lambda a: ["xterm", "-tn", "xterm", "-geometry", "80x25", "-title", TITLE,
+        "argv": lambda a, g: ["xterm", "-tn", "xterm", "-geometry", "%dx%d" % g, "-title", TITLE,
                            "-e", "screen", "-q", "-c", "/dev/null"] + a,
         "version": ["screen", "-v"], "extra": True,
     },
     "tmux": {
-        "argv": lambda a: inner_xterm(["tmux", "-f", "/dev/null", "-L", "tinctor-matrix",
-                                       "new-session"] + [" ".join(_quote(x) for x in a)]),
+        "argv": lambda a, g: inner_xterm(["tmux", "-f", "/dev/null", "-L", "tinctor-matrix",
+                                       "new-session"] + [" ".join(_quote(x) for x in a)], g),
         "version": ["tmux", "-V"],
+        "status_rows": 1,  # tmux's status line: the pane is one row shorter
     },
 }
 
@@ -127,14 +129,32 @@ FONT_OPTIONS = {
     "alacritty": lambda f: ["-o", f"font.normal.family={f}"],
     "foot": lambda f: ["-f", f"{f}:size=10"],
 }
+# Options that give the window a background of its own (rgb 0-255) and black text, for
+# the check that the program paints the whole window (the text keeps the reverse-video
+# calibration row apart from the background).
+BACKGROUND_OPTIONS = {
+    "xterm": lambda c: ["-bg", "#%02x%02x%02x" % c, "-fg", "#000000"],
+    "urxvt": lambda c: ["-bg", "#%02x%02x%02x" % c, "-fg", "#000000"],
+    "mlterm": lambda c: ["--bg", "#%02x%02x%02x" % c, "--fg", "#000000"],
+    "xfce4-terminal": lambda c: ["--color-bg", "#%02x%02x%02x" % c, "--color-text", "#000000"],
+    "kitty": lambda c: ["-o", "background=#%02x%02x%02x" % c, "-o", "foreground=#000000"],
+    "alacritty": lambda c: ["-o", "colors.primary.background='#%02x%02x%02x'" % c,
+                            "-o", "colors.primary.foreground='#000000'"],
+    "foot": lambda c: ["-o", "colors.background=%02x%02x%02x" % c,
+                       "-o", "colors.foreground=000000"],
+}
 BINARY = {"st": "stterm"}
 
 
-def command(name, argv, font=None):
-    cmd = TERMINALS[name]["argv"](argv)
-    if font and name in FONT_OPTIONS:
+def command(name, argv, font=None, size=(80, 25), background=None):
+    """The command line of terminal name running argv in a window of size (columns,
+    rows), with a font and a background of its own when they are given."""
+    cmd = TERMINALS[name]["argv"](argv, size)
+    opts = (FONT_OPTIONS[name](font) if font and name in FONT_OPTIONS else []) + (
+        BACKGROUND_OPTIONS[name](background) if background else [])
+    if opts:
         at = cmd.index(BINARY.get(name, name)) + 1
-        cmd[at:at] = FONT_OPTIONS[name](font)
+        cmd[at:at] = opts
     return cmd
 
 
@@ -186,11 +206,11 @@ class XHost:
         self.term = None
         self.window = None
 
-    def start(self, name, argv, extra_env=None, font=None):
+    def start(self, name, argv, extra_env=None, font=None, size=(80, 25), background=None):
         env = dict(self.env, **(extra_env or {}), **TERMINALS[name].get("env", {}))
         self.marker = f"TINCTOR_MATRIX_RUN={os.getpid()}.{time.time_ns()}"
         env["TINCTOR_MATRIX_RUN"] = self.marker.split("=", 1)[1]
-        self.term = subprocess.Popen(command(name, argv, font), env=env,
+        self.term = subprocess.Popen(command(name, argv, font, size, background), env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
         self.window = None
@@ -279,12 +299,12 @@ class SwayHost:
         self.term = None
         self.rect = None
 
-    def start(self, name, argv, extra_env=None, font=None):
+    def start(self, name, argv, extra_env=None, font=None, size=(80, 25), background=None):
         env = dict(self.env, **(extra_env or {}), **TERMINALS[name].get("env", {}))
         self.marker = f"TINCTOR_MATRIX_RUN={os.getpid()}.{time.time_ns()}"
         env["TINCTOR_MATRIX_RUN"] = self.marker.split("=", 1)[1]
-        self.term = subprocess.Popen(command(name, argv, font), env=env, user=self.uid,
-                                     group=self.gid, extra_groups=[],
+        self.term = subprocess.Popen(command(name, argv, font, size, background), env=env,
+                                     user=self.uid, group=self.gid, extra_groups=[],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
         self.rect = None

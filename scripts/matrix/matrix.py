@@ -7,7 +7,6 @@ import datetime
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import time
 
@@ -47,23 +46,37 @@ def ansi_expected(palette):
 
 
 class View:
-    """The 80 x 25 editor view inside a terminal of the calibrated grid."""
+    """The 80 x 25 editor view, centred in a terminal window of the calibrated grid."""
 
-    def __init__(self, grid, img):
-        rows = int((img.height - grid.y0) // grid.ch)
-        self.grid, self.top = grid, max(0, (rows - 25) // 2)
+    def __init__(self, grid, img, status_rows=0):
+        self.rows = int((img.height - grid.y0) // grid.ch) - status_rows
+        self.columns = int((img.width - grid.x0) // grid.cw)
+        self.grid, self.top = grid, max(0, (self.rows - 25) // 2)
+        self.left = max(0, (self.columns - 80) // 2)
 
     def swatch(self, img, e):
         k = e % 8
         x = 41 + 32 * k
         y = 85 if e < 8 else 123
-        return self.grid.at(img, self.top + y // 8, x // 4, fx=(x % 4 + 0.5) / 4,
-                            fy=0.25 if y % 8 < 4 else 0.75)
+        return self.grid.at(img, self.top + y // 8, self.left + x // 4,
+                            fx=(x % 4 + 0.5) / 4, fy=0.25 if y % 8 < 4 else 0.75)
 
-    def row_image(self, img, view_row):
-        x0, y0, _, _ = self.grid.box(self.top + view_row, 0)
-        _, _, x1, y1 = self.grid.box(self.top + view_row, 79)
-        return img.crop((x0, y0, x1, y1))
+    def outside(self, img, want, tol=6):
+        """The window's cells outside the view that do not show colour want, as
+        (row, column, colour seen): each cell sampled at its centre and near its four
+        corners, so a glyph or a seam anywhere in it counts."""
+        bad = []
+        for r in range(self.rows):
+            for c in range(self.columns):
+                if self.top <= r < self.top + 25 and self.left <= c < self.left + 80:
+                    continue
+                for fx, fy in ((0.5, 0.5), (0.15, 0.15), (0.85, 0.15), (0.15, 0.85),
+                               (0.85, 0.85)):
+                    seen = self.grid.at(img, r, c, fx, fy)
+                    if not close(seen, want, tol):
+                        bad.append((r, c, seen))
+                        break
+        return bad
 
 
 def cell_mask(img, grid, row, col, bg):
@@ -77,9 +90,9 @@ def cell_mask(img, grid, row, col, bg):
     return [v / top if top else 0.0 for v in d]
 
 
-def row_background(img, grid, row):
-    x0, y0, _, _ = grid.box(row, 0)
-    _, _, x1, y1 = grid.box(row, 79)
+def row_background(img, grid, row, left=0):
+    x0, y0, _, _ = grid.box(row, left)
+    _, _, x1, y1 = grid.box(row, left + 79)
     counts = {}
     for c in img.crop((x0, y0, x1, y1)).getdata():
         counts[c] = counts.get(c, 0) + 1
@@ -92,12 +105,12 @@ def glyph_references(before, grid):
     return {ch: cell_mask(before, grid, REF_ROW, 2 * i, bg) for i, ch in enumerate(REF_CHARS)}
 
 
-def read_row(img, grid, row, refs):
-    """The 80 cells of a terminal row as text: each inked cell is the reference glyph
-    it matches best, or ? when none is close."""
-    bg = row_background(img, grid, row)
+def read_row(img, grid, row, refs, left=0):
+    """The 80 cells of a terminal row from column left as text: each inked cell is the
+    reference glyph it matches best, or ? when none is close."""
+    bg = row_background(img, grid, row, left)
     text = ""
-    for col in range(80):
+    for col in range(left, left + 80):
         mask = cell_mask(img, grid, row, col, bg)
         ink = sum(v > 0.5 for v in mask)
         if ink <= 2:
@@ -144,7 +157,7 @@ def check_text(img, view, refs):
     for row, want, what in ((0, ["TINCTOR"], "title"), (2, ["STEP", "=", "1"], "step"),
                             (5, ["R:>", "0<", "0", "0", "0", "2a", "2a", "2a", "2a"],
                              "red values")):
-        text = read_row(img, view.grid, view.top + row, refs)
+        text = read_row(img, view.grid, view.top + row, refs, view.left)
         if text.split() != want:
             faults.append(f"{what} reads {text.strip()!r}, not {' '.join(want)!r}")
     return faults
@@ -187,9 +200,11 @@ def ack(work, stage):
     os.replace(os.path.join(work, "ack.tmp"), os.path.join(work, "ack"))
 
 
-def run_scenario(host, name, tinctor, exit_name, fault, shots):
-    """One launch: blocks before, tinctor with the value keys and one exit key, blocks
-    after. Returns {shot name: path, "log": what tinctor wrote} and its exit status."""
+def run_scenario(host, name, tinctor, exit_name, fault, shots, size=(80, 25), background=None,
+                 label=None):
+    """One launch in a window of size (columns, rows): blocks before, tinctor with the
+    value keys and one exit key, blocks after. Returns {shot name: path, "log": what
+    tinctor wrote} and its exit status."""
     work = work_dir("tinctor-matrix-")
     prog = os.path.join(work, "tinctor")
     shutil.copy(tinctor, prog)
@@ -199,13 +214,13 @@ def run_scenario(host, name, tinctor, exit_name, fault, shots):
     argv = ["/usr/bin/python3", os.path.join(work, "scenario.py"), work]
     argv += (["--fault", fault] if fault else []) + ["--", prog]
     got = {}
-    host.start(name, argv)
+    host.start(name, argv, size=size, background=background)
     try:
         host.find_window()
         stage = os.path.join(work, "stage")
 
         def shoot(tag):
-            path = os.path.join(shots, f"{name}-{exit_name}-{tag}.png")
+            path = os.path.join(shots, f"{name}-{label or exit_name}-{tag}.png")
             host.shoot(path)
             got[tag] = path
 
@@ -348,18 +363,80 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
                     f"{s} {hexc(a[s])} not {hexc(want[s])}" for s in bad[:4]))
         if status not in ("0", "130"):
             notes.append(f"exit status {status} after {exit_name}")
+    row["margin"] = check_margin(host, name, tinctor, fault, shots, notes)
     row["restored"] = ", ".join(restored)
     row["window"] = "clear" if not left_over else "FAIL editor left after " + "/".join(left_over)
     row["notes"] = notes
     return row
 
 
+def entry_ranges(entries):
+    """Sorted entry numbers as ranges: {16, ..., 31, 40} reads 16-31, 40."""
+    out, run = [], []
+    for e in sorted(entries):
+        if run and e == run[-1] + 1:
+            run.append(e)
+            continue
+        if run:
+            out.append(f"{run[0]}-{run[-1]}" if len(run) > 1 else str(run[0]))
+        run = [e]
+    if run:
+        out.append(f"{run[0]}-{run[-1]}" if len(run) > 1 else str(run[0]))
+    return ", ".join(out)
+
+
+# The margin check: a window larger than the view, with a background of its own where
+# the terminal takes one on its command line (xterm, around screen and tmux, is white).
+MARGIN_SIZE = (100, 30)
+MARGIN_BACKGROUND = (0xFF, 0xFF, 0xFF)
+BLACK = (0, 0, 0)
+
+
+def check_margin(host, name, tinctor, fault, shots, notes):
+    """Whether every cell of a 100 x 30 window outside the centred 80 x 25 view shows
+    display index 0 (black at the start) rather than the terminal's own background
+    (tmux's status line is not the program's)."""
+    background = MARGIN_BACKGROUND if name in hosts.BACKGROUND_OPTIONS else None
+    try:
+        got, _ = run_scenario(host, name, tinctor, "Q", fault, shots, MARGIN_SIZE, background,
+                              label="margin")
+    except Exception as e:
+        notes.append(f"margin: {e}")
+        return "?"
+    before, start = load(got["before"]), load(got["start"])
+    try:
+        grid, _ = calibrate(before)
+    except RuntimeError as e:
+        notes.append(f"margin: {e}")
+        return "?"
+    own = row_background(before, grid, 12)
+    if close(own, BLACK):
+        return "n/a (own background black)"
+    status = hosts.TERMINALS[name].get("status_rows", 0)
+    view = View(grid, start, status)
+    if (view.columns, view.rows + status) != MARGIN_SIZE:
+        notes.append(f"margin: the window stayed {view.columns} x {view.rows + status}, not "
+                     f"{MARGIN_SIZE[0]} x {MARGIN_SIZE[1]}")
+        return f"n/a (window {view.columns} x {view.rows + status})"
+    bad = view.outside(start, BLACK)
+    if bad:
+        notes.append(f"margin on {hexc(own)}: {len(bad)} cells outside the view not black, "
+                     "first " + ", ".join(f"row {r} column {c} {hexc(v)}" for r, c, v in bad[:3]))
+    return f"ok on {hexc(own)}" if not bad else f"FAIL {len(bad)} cells"
+
+
 def colour_path(log):
-    """How tinctor drew (the terminal's entries 16-255 redefined, or 24-bit, or
-    256-colour SGR) and the longest OSC sequence it sent, from its own output."""
+    """How tinctor drew (which of the terminal's entries 16-255 it redefined, or 24-bit,
+    or 256-colour SGR) and the longest OSC sequence it sent, from its own output."""
     import re
-    if re.search(rb"\x1b\]4;(1[6-9]|[2-9][0-9]|1[0-9][0-9]|2[0-5][0-9]);[^?]", log):
-        drawn = "entries 16-255"
+    defined = set()
+    for m in re.finditer(rb"\x1b\]4;([^\x07\x1b]*)", log):
+        fields = m.group(1).split(b";")
+        for index, colour in zip(fields[::2], fields[1::2]):
+            if index.isdigit() and 16 <= int(index) <= 255 and colour != b"?":
+                defined.add(int(index))
+    if defined:
+        drawn = "entries " + entry_ranges(defined)
     elif re.search(rb"\x1b\[[0-9;]*[34]8;2;", log):
         drawn = "24-bit"
     elif re.search(rb"\x1b\[[0-9;]*[34]8;5;", log):
@@ -380,11 +457,11 @@ def shrink(src, dst):
 
 
 COLUMNS = ["terminal", "version", "sets", "drawn", "osc", "start", "keys", "text",
-           "restored", "ansi Q", "ansi E", "window"]
+           "restored", "ansi Q", "ansi E", "window", "margin"]
 HEAD = ["terminal", "version", "OSC 4 sets 16-255/ANSI", "tinctor drew with",
         "longest OSC sent (Q run)", "start colours", "colours after keys",
         "text", "16-255 restored after Q/E/Ctrl-C", "ANSI after Q", "ANSI after E",
-        "window after the program"]
+        "window after the program", "100 x 30 window outside the view"]
 
 
 def table(rows):
@@ -440,17 +517,22 @@ def main():
     md = ["# Terminal matrix", "",
           f"Made by `scripts/terminal-matrix` on {datetime.date.today()} against "
           f"`{os.path.relpath(a.tinctor)}`{fault}. Each terminal runs tinctor three times "
-          "(ending with Q, E and Ctrl-C) after colour blocks of entries 16-255 and ANSI "
-          "0-15 are shown; the blocks are shown again after the program. `n/a` marks a "
+          "in an 80 x 25 window (ending with Q, E and Ctrl-C) after colour blocks of "
+          "entries 16-255 and ANSI 0-15 are shown; the blocks are shown again after the "
+          "program. `n/a` marks a "
           "terminal in which an OSC 4 set of the ANSI colours shows nothing at all. "
           "screen and tmux run "
           "inside xterm with TERM=xterm-256color; kitty and alacritty with "
-          "LIBGL_ALWAYS_SOFTWARE=1; foot under headless sway. Each terminal runs with its "
-          "own default font and colours. `scripts/terminal-matrix` exits 0 only when "
+          "LIBGL_ALWAYS_SOFTWARE=1; foot under headless sway. These runs use each "
+          "terminal's own default font and colours. A fourth run, for the last column, "
+          "is in a 100 x 30 window with a white background (and black text) given on the "
+          "command line where the terminal takes one; the column names the background "
+          "the terminal showed. `scripts/terminal-matrix` exits 0 only when "
           "every cell is ok (or n/a).", "", text, "", "## Notes", ""]
     for r in rows:
         for n in r.get("notes", []):
             md.append(f"- {r['terminal']}: {n}")
+    themes_right = True
     if a.themes:
         import themes
         tool = a.palette_tool
@@ -461,6 +543,7 @@ def main():
         print()
         print(theme_text)
         md += ["", "## Themes", "", theme_text]
+        themes_right = "FAIL" not in theme_text and " failed:" not in theme_text
     if not a.fault:
         with open(os.path.join(a.docs, "matrix.md"), "w") as f:
             f.write("\n".join(md) + "\n")
@@ -470,7 +553,7 @@ def main():
         cells = [str(r.get(c, "?")) for c in COLUMNS]
         return not any("FAIL" in v or "changed" in v or "?" in v for v in cells) and not any(
             n.startswith("exit status") for n in r.get("notes", []))
-    return 0 if all(right(r) for r in rows) else 1
+    return 0 if all(right(r) for r in rows) and themes_right else 1
 
 
 if __name__ == "__main__":

@@ -9,22 +9,35 @@ import pty
 import re
 import select
 import signal
-import struct
 import sys
 import termios
 import tty
 
 OSC4_SET = re.compile(rb"\x1b\]4;([^\x07\x1b]*)(\x07|\x1b\\)")
+# The length a joined run is brought to: past the 4.2 KB a VTE terminal drops, as long
+# as a restore of entries 16-255 in VTE's own reply form (5,440 bytes).
+LONG_OSC = 5440
 
 
-def join_osc4(data):
-    """Joins runs of back-to-back OSC 4 sets (never queries) into one sequence."""
+def one_osc4(run, least):
+    """One OSC 4 of a run's pairs; a run of two or more sets is lengthened to least
+    bytes by repeating its pairs, which leaves the same colours where it is taken."""
+    body = b";".join(run)
+    if len(run) > 1:
+        while len(body) + 5 < least:
+            body += b";" + b";".join(run)
+    return b"\x1b]4;" + body + b"\x07"
+
+
+def join_osc4(data, least=0):
+    """Joins runs of back-to-back OSC 4 sets (never queries) into one sequence of at
+    least least bytes."""
     out, pos = [], 0
     run = []
     for m in OSC4_SET.finditer(data):
         if m.start() != pos or b"?" in m.group(1):
             if run:
-                out.append(b"\x1b]4;" + b";".join(run) + b"\x07")
+                out.append(one_osc4(run, least))
                 run = []
             out.append(data[pos:m.start()])
             if b"?" in m.group(1):
@@ -34,7 +47,7 @@ def join_osc4(data):
         run.append(m.group(1))
         pos = m.end()
     if run:
-        out.append(b"\x1b]4;" + b";".join(run) + b"\x07")
+        out.append(one_osc4(run, least))
     out.append(data[pos:])
     return b"".join(out)
 
@@ -78,7 +91,7 @@ def main():
             except InterruptedError:
                 continue
             if not ready and pending:
-                os.write(1, join_osc4(pending))
+                os.write(1, join_osc4(pending, LONG_OSC))
                 pending = b""
             if master in ready:
                 try:
@@ -94,7 +107,7 @@ def main():
                     pending += data
                     # hold the tail only while it ends in an OSC 4 set
                     if not re.search(rb"\x1b\]4;[^?]*?(\x07|\x1b\\)$", pending):
-                        os.write(1, join_osc4(pending))
+                        os.write(1, join_osc4(pending, LONG_OSC))
                         pending = b""
                 else:
                     os.write(1, data)
@@ -104,7 +117,7 @@ def main():
                     if data:
                         os.write(master, data)
         if pending:
-            os.write(1, join_osc4(pending))
+            os.write(1, join_osc4(pending, LONG_OSC))
     finally:
         if saved:
             termios.tcsetattr(0, termios.TCSADRAIN, saved)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Checks of the matrix's own judging parts that need no terminal: the long-OSC
-# fault, the cell grid, the word runs, the expected ANSI colours.
+# fault, the cell grid, the word runs, the expected ANSI colours, the window outside
+# the view.
 # Run: /usr/bin/python3 -m unittest scripts/matrix/test_matrix.py
 import os
 import sys
@@ -31,6 +32,22 @@ class JoinOsc4(unittest.TestCase):
         for data, want in cases:
             with self.subTest(data=data):
                 self.assertEqual(join_osc4(data), want)
+
+    def test_a_joined_run_is_lengthened_by_repeating_its_pairs(self):
+        pairs = [b"16;rgb:01/02/03", b"17;rgb:04/05/06"]
+        data = b"".join(b"\x1b]4;" + p + b"\x07" for p in pairs) + b"\x1b]4;5;#000000\x07x"
+        got = join_osc4(data, 200)
+        seq, rest = got.split(b"\x07", 1)
+        self.assertEqual(rest, b"x")
+        body = seq[len(b"\x1b]4;"):].split(b";")
+        self.assertGreaterEqual(len(seq) + 1, 200)
+        # the same pairs over and over, so the last word on each entry is unchanged
+        self.assertEqual(body[-2:], [b"5", b"#000000"])
+        self.assertEqual(set(zip(body[::2], body[1::2])),
+                         {(b"16", b"rgb:01/02/03"), (b"17", b"rgb:04/05/06"), (b"5", b"#000000")})
+        # a lone set stays as it is
+        lone = b"\x1b]4;16;rgb:01/02/03\x07"
+        self.assertEqual(join_osc4(lone, 200), lone)
 
 
 def cells(runs_of_ink, cw=6, ch=10, fg=(200, 200, 200), bg=(0, 0, 0)):
@@ -76,8 +93,12 @@ class Expected(unittest.TestCase):
     def test_colour_path_from_the_program_output(self):
         dynamic = b"\x1b]4;16;rgb:00/00/00;17;rgb:00/00/aa\x07"
         st_ended = b"\x1b]4;4;rgb:aa/00/00\x1b\\"
+        one_each = b"".join(b"\x1b]4;%d;rgb:00/00/00\x07" % e for e in range(16, 32))
         cases = [
-            (dynamic + b"\x1b[48;5;16m", ("entries 16-255", f"{len(dynamic)} B")),
+            (dynamic + b"\x1b[48;5;16m", ("entries 16-17", f"{len(dynamic)} B")),
+            # one entry per sequence, ANSI sets and queries among them not counted
+            (b"\x1b]4;1;rgb:aa/00/00\x07\x1b]4;40;?\x07" + one_each + b"\x1b]4;200;#000000\x07",
+             ("entries 16-31, 200", "20 B")),
             # queries of entries 16-255 and sets of 0-15 are not the dynamic path
             (b"\x1b]4;17;?\x07\x1b[0;38;2;1;2;3m" + st_ended, ("24-bit", f"{len(st_ended)} B")),
             (b"\x1b[0;48;5;17m", ("256-colour", "none")),
@@ -85,6 +106,30 @@ class Expected(unittest.TestCase):
         for log, want in cases:
             with self.subTest(log=log):
                 self.assertEqual(matrix.colour_path(log), want)
+
+
+class Outside(unittest.TestCase):
+    def test_cells_outside_the_centred_view_must_show_the_colour(self):
+        cw, ch = 4, 6
+        img = Image.new("RGB", (100 * cw + 3, 30 * ch + 2), (0, 0, 0))  # a little padding
+
+        def paint(row, col, colour, part=None):
+            x0, y0 = col * cw, row * ch
+            xs, ys = (range(x0, x0 + cw), range(y0, y0 + ch)) if part is None else part(x0, y0)
+            for x in xs:
+                for y in ys:
+                    img.putpixel((x, y), colour)
+
+        paint(0, 0, (255, 255, 255))  # the top left corner of the window
+        paint(2, 10, (255, 255, 255))  # inside the view (rows 2-26, columns 10-89)
+        paint(27, 95, (0, 0, 40))  # below the view, a dark blue cell
+        # only the lower right corner of a cell beside the view: a seam
+        paint(15, 90, (255, 255, 255), lambda x0, y0: (range(x0 + 3, x0 + 4),
+                                                       range(y0 + 5, y0 + 6)))
+        view = matrix.View(Grid(0, 0, cw, ch), img)
+        self.assertEqual((view.columns, view.rows, view.left, view.top), (100, 30, 10, 2))
+        bad = view.outside(img, (0, 0, 0))
+        self.assertEqual([(r, c) for r, c, _ in bad], [(0, 0), (15, 90), (27, 95)])
 
 
 class ReadRow(unittest.TestCase):

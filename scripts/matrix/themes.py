@@ -18,9 +18,12 @@ ANSI_OF_REGISTER = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
 THEME = [(3, 5, 7), (9, 2, 40), (6, 44, 12), (8, 38, 47), (45, 4, 9), (41, 7, 39),
          (43, 25, 3), (37, 36, 35), (20, 22, 24), (23, 25, 60), (19, 61, 26), (27, 59, 62),
          (62, 24, 18), (58, 28, 61), (61, 60, 29), (57, 58, 56)]
-# The formats, as tinctor-palette convert would name them, and the file each one makes.
+# The terminals, and the file each one's theme is written to.
 FORMATS = {"kitty": "kitty.conf", "alacritty": "alacritty.yml", "foot": "foot.ini",
            "xterm": "tinctor.Xresources", "konsole": "tinctor.colorscheme"}
+# The format tinctor-palette convert writes for each terminal: alacritty 0.11 reads
+# YAML, xterm X resources; the others are named as the terminal.
+TOOL_FORMATS = {"alacritty": "alacritty-yaml", "xterm": "xresources"}
 # How tinctor-palette is asked for one conversion (one place to change it).
 CONVERT = ["{tool}", "convert", "--to", "{format}", "{source}", "{target}"]
 
@@ -75,6 +78,7 @@ def write_theme(fmt, path, palette):
 
 
 def convert(tool, fmt, source, target):
+    fmt = TOOL_FORMATS.get(fmt, fmt)
     argv = [p.format(tool=tool, format=fmt, source=source, target=target) for p in CONVERT]
     r = subprocess.run(argv, capture_output=True, text=True, timeout=30)
     return r.returncode, (r.stderr or r.stdout).strip()
@@ -131,7 +135,7 @@ def check(tool, shots_dir, first_display=130):
             with open(os.path.join(work, "show.py"), "w") as f:
                 f.write(code)
             saved = hosts.TERMINALS[fmt]["argv"]
-            hosts.TERMINALS[fmt]["argv"] = lambda a, s=saved, o=opts: _with(s(a), fmt, o)
+            hosts.TERMINALS[fmt]["argv"] = lambda a, g, s=saved, o=opts: _with(s(a, g), fmt, o)
             try:
                 seen = run_stages(host, fmt, ["/usr/bin/python3", os.path.join(work, "show.py")],
                                   work, shots_dir, timeout=40, label=f"{fmt}-theme")
