@@ -415,6 +415,14 @@ void expect_swatches(const terminal_model& m, const editor_view& v, const char* 
         EXPECT_EQ(m.shown_top(row, column), want) << m.traits().name << " " << when << ": swatch " << i;
         EXPECT_EQ(m.shown_bottom(row, column), want) << m.traits().name << " " << when << ": swatch " << i;
     }
+    // Between the swatch rows and beside them the display's black (index 0) shows,
+    // never a swatch's colour: near black where the terminal has no exact black to
+    // spare (on the 256 colours, entry 16 is a swatch's).
+    for (const auto& [row, column] : {std::pair{10, 14}, std::pair{2, 2}, std::pair{10, 2}}) {
+        const model_rgb c = m.shown_background(row, column);
+        EXPECT_TRUE(c.red == c.green && c.green == c.blue && c.red <= 8)
+            << m.traits().name << " " << when << ": background at " << row << "," << column;
+    }
 }
 
 void expect_text(const terminal_model& m, const editor_view& v, const char* when) {

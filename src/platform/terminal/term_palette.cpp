@@ -48,12 +48,15 @@ std::uint32_t term_xterm_color(int entry) {
            static_cast<std::uint32_t>(cube_levels[n % 6]);
 }
 
-int term_nearest_xterm_entry(vga_rgb color) {
+int term_nearest_xterm_entry(vga_rgb color, int skip_first, int skip_last) {
     const int r = color_8_bits(color.red), g = color_8_bits(color.green), b = color_8_bits(color.blue);
+    const auto skipped = [&](int entry) { return entry >= skip_first && entry <= skip_last; };
     // The cube's distance separates by component, so its nearest is found per component.
     int best = 16 + 36 * nearest_cube_step(r) + 6 * nearest_cube_step(g) + nearest_cube_step(b);
-    int best_distance = distance(term_xterm_color(best), r, g, b);
-    for (int entry = 232; entry < 256; ++entry) {
+    int best_distance = skipped(best) ? 1 << 30 : distance(term_xterm_color(best), r, g, b);
+    // The grey ramp, and the whole cube when the cube's nearest is one not to be used.
+    for (int entry = skipped(best) ? 16 : 232; entry < 256; ++entry) {
+        if (skipped(entry)) continue;
         const int d = distance(term_xterm_color(entry), r, g, b);
         if (d < best_distance) {
             best = entry;

@@ -90,8 +90,8 @@ std::uint32_t term_renderer::key_of(vga_rgb color, int index) const {
     switch (options_.path) {
     case term_color_path::dynamic:
         if (index >= 16) return indexed_key | static_cast<std::uint32_t>(index);
-        if (options_.through_screen)  // screen shows no 24-bit colour
-            return indexed_key | static_cast<std::uint32_t>(term_nearest_xterm_entry(color));
+        if (options_.through_screen)  // screen shows no 24-bit colour; 16-31 are the swatches'
+            return indexed_key | static_cast<std::uint32_t>(term_nearest_xterm_entry(color, 16, 31));
         break;
     case term_color_path::fixed_256:
         return indexed_key | static_cast<std::uint32_t>(term_nearest_xterm_entry(color));
