@@ -418,7 +418,9 @@ def check_margin(host, name, tinctor, fault, shots, notes):
         notes.append(f"margin: the window stayed {view.columns} x {view.rows + status}, not "
                      f"{MARGIN_SIZE[0]} x {MARGIN_SIZE[1]}")
         return f"n/a (window {view.columns} x {view.rows + status})"
-    bad = view.outside(start, BLACK)
+    # Within 8 levels: without 24-bit colour (GNU screen) the nearest black the 256
+    # colours offer is the grey ramp's 080808, entry 16 being a swatch's.
+    bad = view.outside(start, BLACK, tol=8)
     if bad:
         notes.append(f"margin on {hexc(own)}: {len(bad)} cells outside the view not black, "
                      "first " + ", ".join(f"row {r} column {c} {hexc(v)}" for r, c, v in bad[:3]))
