@@ -38,7 +38,8 @@ TEST(TermRestoreSpec, TwoDigitsOnlyWhereExact) {
         {"rgb:f/f/f", "rgb:f/f/f"},
         {"#ff0000", "#ff0000"},
     };
-    for (const auto& [reported, spec] : cases) EXPECT_EQ(term_restore_spec(reported), spec) << reported;
+    for (const auto& [reported, color_text] : cases)
+        EXPECT_EQ(term_restore_spec(reported), color_text) << reported;
 }
 
 TEST(TermColorQuery, AsksOnceAndTakesAnswersInOrder) {

@@ -155,21 +155,22 @@ bool parse_component(std::string_view text, std::uint8_t& out) {
 }
 
 // "rgb:r/g/b" or "#rgb" forms.
-bool parse_color(std::string_view spec, model_rgb& out) {
-    if (spec.substr(0, 4) == "rgb:") {
-        spec.remove_prefix(4);
-        const std::size_t a = spec.find('/');
-        const std::size_t b = a == std::string_view::npos ? a : spec.find('/', a + 1);
+bool parse_color(std::string_view color_text, model_rgb& out) {
+    if (color_text.substr(0, 4) == "rgb:") {
+        color_text.remove_prefix(4);
+        const std::size_t a = color_text.find('/');
+        const std::size_t b = a == std::string_view::npos ? a : color_text.find('/', a + 1);
         if (b == std::string_view::npos) return false;
-        return parse_component(spec.substr(0, a), out.red) &&
-               parse_component(spec.substr(a + 1, b - a - 1), out.green) &&
-               parse_component(spec.substr(b + 1), out.blue);
+        return parse_component(color_text.substr(0, a), out.red) &&
+               parse_component(color_text.substr(a + 1, b - a - 1), out.green) &&
+               parse_component(color_text.substr(b + 1), out.blue);
     }
-    if (!spec.empty() && spec[0] == '#' && (spec.size() - 1) % 3 == 0 && spec.size() > 1) {
-        const std::size_t n = (spec.size() - 1) / 3;
-        return parse_component(spec.substr(1, n), out.red) &&
-               parse_component(spec.substr(1 + n, n), out.green) &&
-               parse_component(spec.substr(1 + 2 * n, n), out.blue);
+    if (!color_text.empty() && color_text[0] == '#' && (color_text.size() - 1) % 3 == 0 &&
+        color_text.size() > 1) {
+        const std::size_t n = (color_text.size() - 1) / 3;
+        return parse_component(color_text.substr(1, n), out.red) &&
+               parse_component(color_text.substr(1 + n, n), out.green) &&
+               parse_component(color_text.substr(1 + 2 * n, n), out.blue);
     }
     return false;
 }
@@ -924,9 +925,9 @@ void terminal_model::set_color_sequence(std::string_view body, bool bel, const t
             not_understood("OSC 4 index " + std::string(fields[2 * k]));
             continue;
         }
-        const std::string_view spec = fields[2 * k + 1];
+        const std::string_view color_text = fields[2 * k + 1];
         const auto at = static_cast<std::size_t>(index);
-        if (spec == "?") {
+        if (color_text == "?") {
             const bool own = rules.answers_own_sets && set_here_[at];
             if (!rules.answers_colors && !own) continue;
             const model_rgb& c = palette_[at];
@@ -937,8 +938,8 @@ void terminal_model::set_color_sequence(std::string_view body, bool bel, const t
                 (own ? std::string("\033]4;") : "\033]4;" + std::to_string(index) + ';') + reply + end;
         } else if (rules.sets_colors) {
             model_rgb c;
-            if (!parse_color(spec, c)) {
-                not_understood("OSC 4 colour " + std::string(spec));
+            if (!parse_color(color_text, c)) {
+                not_understood("OSC 4 colour " + std::string(color_text));
                 continue;
             }
             palette_[at] = c;

@@ -263,7 +263,7 @@ def run_scenario(host, name, tinctor, exit_name, fault, shots, size=(80, 25), ba
 
 def can_set_colours(host, name, shots):
     """Whether an OSC 4 set of entry 250 and of ANSI 5 shows at all in this terminal."""
-    from screen_io import MARK, spec
+    from screen_io import MARK, color_spec
     work = work_dir("tinctor-matrix-cap-")
     code = ("import sys; sys.path.insert(0, %r)\n"
             "from screen_io import *\n"
@@ -273,7 +273,7 @@ def can_set_colours(host, name, shots):
             "out('\\x1b[H\\x1b[2J' + calibration() + entry_blocks())\n"
             "hand_shake(%r, 'set')\n"
             "out('\\x1b]104\\x07')\n"
-            "hand_shake(%r, 'done')\n") % (work, work, spec(MARK), spec(MARK), work, work)
+            "hand_shake(%r, 'done')\n") % (work, work, color_spec(MARK), color_spec(MARK), work, work)
     with open(os.path.join(work, "cap.py"), "w") as f:
         f.write(code)
     from stages import run_stages

@@ -8,7 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_io import (LENGTHS, MARKS, PAIR_TESTS, ask, at, calibration,  # noqa: E402
-                       entry_blocks, hand_shake, out, spec)
+                       entry_blocks, hand_shake, out, color_spec)
 
 work = sys.argv[1]
 BEL = "\x07"
@@ -26,7 +26,7 @@ def osc4(pairs):
 
 
 def padded(target, first, n):
-    hexmark = spec(MARKS["lengths"])
+    hexmark = color_spec(MARKS["lengths"])
     fill = "255;rgb:40/40/40"
     pairs = [f"{target};{hexmark}"] if first else []
     body = lambda p: "\x1b]4;" + ";".join(p) + BEL
@@ -38,11 +38,11 @@ def padded(target, first, n):
 
 
 stage("baseline", "")
-out(osc4((e, spec(MARKS["all-240"])) for e in range(16, 256)))
+out(osc4((e, color_spec(MARKS["all-240"])) for e in range(16, 256)))
 stage("all-240", "")
 out("\x1b]104" + BEL)
 stage("reset-all", "")
-out("".join(osc4((e, spec(MARKS["pairs"])) for e in range(base, base + n))
+out("".join(osc4((e, color_spec(MARKS["pairs"])) for e in range(base, base + n))
             for n, base in PAIR_TESTS))
 stage("pairs", "")
 out("\x1b]104" + BEL)
@@ -56,7 +56,7 @@ result["length_bytes"] = seqs
 stage("lengths", "")
 out("\x1b]104" + BEL)
 MARK = MARKS["forms-sgr"]
-hexmark, hashmark = spec(MARK), "#%02x%02x%02x" % MARK
+hexmark, hashmark = color_spec(MARK), "#%02x%02x%02x" % MARK
 # forms: 100 rgb:hh/hh/hh, 101 #rrggbb, 102 rgb:hhhh/hhhh/hhhh, 103 set then reset by
 # OSC 104;103, 104 ended by ST, 105 and 106 in one OSC 104 with two entries
 out(osc4([(100, hexmark)]) + osc4([(101, hashmark)])
@@ -95,13 +95,13 @@ for name, q in [("osc4-1", "\x1b]4;1;?" + BEL), ("osc4-17", "\x1b]4;17;?" + BEL)
     result["replies"][name] = ask(q).decode("latin-1")
 
 # passthrough set (screen): entry 60 to the mark through ESC P ... ESC \
-out("\x1bP" + osc4([(60, spec(MARKS["passthrough"]))]) + ST)
+out("\x1bP" + osc4([(60, color_spec(MARKS["passthrough"]))]) + ST)
 stage("passthrough", "")
 out("\x1bP\x1b]104" + BEL + ST + "\x1b]104" + BEL)
 
 # ANSI 1 set by a program that then ends: does it stay for the next one?
 subprocess.run([sys.executable, "-c",
-                "import os; os.write(1, b'\\x1b]4;1;%s\\x07')" % spec(MARKS["ansi-after-exit"])])
+                "import os; os.write(1, b'\\x1b]4;1;%s\\x07')" % color_spec(MARKS["ansi-after-exit"])])
 stage("ansi-after-exit", "")
 out("\x1b]104" + BEL)
 

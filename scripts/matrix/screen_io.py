@@ -15,7 +15,7 @@ MARKS = {"all-240": MARK, "pairs": (0x9A, 0x56, 0x12), "lengths": (0x56, 0x12, 0
          "ansi-after-exit": (0x78, 0x34, 0xBC)}
 
 
-def spec(c):
+def color_spec(c):
     return "rgb:%02x/%02x/%02x" % c
 CAL_ROW = 0
 # Pair counts: each run of entries set by one OSC 4 of that many pairs.

@@ -777,12 +777,12 @@ palette read_osc(const byte_string& bytes, reading_notes& notes) {
             const int a = ansi_number(body.substr(0, semicolon));
             body.remove_prefix(semicolon + 1);
             const auto next = body.find(';');
-            const std::string_view spec = body.substr(0, next);
+            const std::string_view color_text = body.substr(0, next);
             body = next == std::string_view::npos ? std::string_view{} : body.substr(next + 1);
             int rgb[3];
-            if (a < 0 || !parse_x_color(spec, rgb))
+            if (a < 0 || !parse_x_color(color_text, rgb))
                 fail_at_byte(static_cast<long>(start),
-                             "OSC 4 with '" + std::string(spec) + "', not a colour number and colour");
+                             "OSC 4 with '" + std::string(color_text) + "', not a colour number and colour");
             if (a < ansi_colors) out.set(a, notes.from_8_bits(rgb[0], rgb[1], rgb[2]));
         }
     }
@@ -790,13 +790,13 @@ palette read_osc(const byte_string& bytes, reading_notes& notes) {
 }
 
 byte_string write_osc(const palette& colors, const terminal_extras& extras) {
-    const auto spec = [](const dac_color& c) { return printf_8_bits("rgb:%02x/%02x/%02x", c); };
+    const auto color_text = [](const dac_color& c) { return printf_8_bits("rgb:%02x/%02x/%02x", c); };
     std::string text;
     for (int a = 0; a < ansi_colors; ++a)
-        text += "\033]4;" + std::to_string(a) + ";" + spec(ansi_color(colors, a)) + "\033\\";
-    text += "\033]10;" + spec(register_color(colors, extras.foreground)) + "\033\\";
-    text += "\033]11;" + spec(register_color(colors, extras.background)) + "\033\\";
-    text += "\033]12;" + spec(register_color(colors, extras.cursor)) + "\033\\";
+        text += "\033]4;" + std::to_string(a) + ";" + color_text(ansi_color(colors, a)) + "\033\\";
+    text += "\033]10;" + color_text(register_color(colors, extras.foreground)) + "\033\\";
+    text += "\033]11;" + color_text(register_color(colors, extras.background)) + "\033\\";
+    text += "\033]12;" + color_text(register_color(colors, extras.cursor)) + "\033\\";
     return bytes_of(text);
 }
 

@@ -66,14 +66,14 @@ bool two_digits(const std::string& channel, std::string& out) {
 
 std::string term_restore_spec(const std::string& reported) {
     if (reported.compare(0, 4, "rgb:") != 0) return reported;
-    std::string spec = "rgb:";
+    std::string color_text = "rgb:";
     std::size_t at = 4;
     for (int k = 0; k < 3; ++k) {
         const std::size_t end = k < 2 ? reported.find('/', at) : reported.size();
         if (end == std::string::npos) return reported;
-        if (!two_digits(reported.substr(at, end - at), spec)) return reported;
-        if (k < 2) spec += '/';
+        if (!two_digits(reported.substr(at, end - at), color_text)) return reported;
+        if (k < 2) color_text += '/';
         at = end + 1;
     }
-    return spec;
+    return color_text;
 }
