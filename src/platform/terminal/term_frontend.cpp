@@ -31,8 +31,6 @@ constexpr long all_answers_wait_ms = 1000;
 constexpr long late_answer_wait_ms = 1000;
 constexpr int finish_wait_ms = 3000;
 
-long now_ms() { return term_now_ms(); }
-
 struct term_frontend {
     term_session tty;
     bool tried_open = false;
@@ -105,6 +103,11 @@ term_color_path best_path(const term_frontend& f) {
 
 enum class wait_result { input, timeout, signal, ended };
 
+// A poll timeout of timeout_ms shortened to limit_ms where that comes sooner (-1: none).
+int sooner(int timeout_ms, int limit_ms) {
+    return limit_ms >= 0 && (timeout_ms < 0 || limit_ms < timeout_ms) ? limit_ms : timeout_ms;
+}
+
 // Sends a query; until its answers are in, an Esc waits longer to be a key.
 void send_query(term_frontend& f, const std::string& bytes) {
     if (bytes.empty()) return;
@@ -116,7 +119,7 @@ void send_query(term_frontend& f, const std::string& bytes) {
 // answer: Esc is a key again at once.
 int expire_query(term_frontend& f) {
     if (!f.query.waiting()) return -1;
-    const long left = f.query.heard_at_ms() + late_answer_wait_ms - now_ms();
+    const long left = f.query.heard_at_ms() + late_answer_wait_ms - term_now_ms();
     if (left > 0) return static_cast<int>(left);
     f.query.give_up();
     f.decoder.expect_replies(false);
@@ -128,12 +131,10 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
     // A terminal that answered the device-attributes query paces the frames.
     f.presenter.enable_pacing(f.query.attributes_seen() && !f.query.waiting());
     f.presenter.pump();
-    const int query_wait = expire_query(f);
-    if (query_wait >= 0 && (timeout_ms < 0 || query_wait < timeout_ms)) timeout_ms = query_wait;
+    timeout_ms = sooner(timeout_ms, expire_query(f));
     pollfd p[2] = {{f.tty.fd(), static_cast<short>(POLLIN | (f.presenter.wants_writable() ? POLLOUT : 0)), 0},
                    {f.tty.signal_fd(), POLLIN, 0}};
-    const int out_wait = f.presenter.wait_ms();
-    if (out_wait >= 0 && (timeout_ms < 0 || out_wait < timeout_ms)) timeout_ms = out_wait;
+    timeout_ms = sooner(timeout_ms, f.presenter.wait_ms());
     const int decoder_wait = f.decoder.pending_timeout_ms();
     const bool decoder_first = decoder_wait >= 0 && (timeout_ms < 0 || decoder_wait <= timeout_ms);
     if (decoder_first) timeout_ms = decoder_wait;
@@ -153,7 +154,7 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
         const ssize_t n = ::read(f.tty.fd(), bytes, sizeof bytes);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return wait_result::input;
         if (n <= 0) return wait_result::ended;  // the terminal has gone
-        if (f.query.waiting()) f.query.heard(now_ms());
+        if (f.query.waiting()) f.query.heard(term_now_ms());
         std::vector<term_event> events;
         f.decoder.feed(bytes, static_cast<std::size_t>(n), events);
         take_events(f, events);
@@ -191,7 +192,7 @@ void await_answers(term_frontend& f, long first_deadline, long last_deadline) {
     bool heard = false;
     while (f.query.waiting() && !f.input_ended) {
         const long deadline = heard ? last_deadline : first_deadline;
-        const long left = deadline - now_ms();
+        const long left = deadline - term_now_ms();
         if (left <= 0) return;
         const wait_result r = wait_once(f, static_cast<int>(left));
         if (r == wait_result::signal) handle_signals(f);
@@ -207,15 +208,15 @@ void swallow_late_answers(term_frontend& f) {
         const long deadline = f.query.heard_at_ms() + late_answer_wait_ms;
         if (deadline > f.query.asked_at_ms() + 5 * late_answer_wait_ms || !f.query.waiting()) return;
         await_answers(f, deadline, deadline);
-        if (now_ms() >= deadline) return;
+        if (term_now_ms() >= deadline) return;
     }
 }
 
 // The answer to the last pacing query, read before the terminal is given back.
 void swallow_pace_answer(term_frontend& f) {
-    const long limit = now_ms() + late_answer_wait_ms;
-    while (f.presenter.pace_due() && !f.input_ended && now_ms() < limit) {
-        const wait_result r = wait_once(f, static_cast<int>(limit - now_ms()));
+    const long limit = term_now_ms() + late_answer_wait_ms;
+    while (f.presenter.pace_due() && !f.input_ended && term_now_ms() < limit) {
+        const wait_result r = wait_once(f, static_cast<int>(limit - term_now_ms()));
         if (r == wait_result::signal) term_session::take_signals();  // on the way out already
         if (r == wait_result::ended) f.input_ended = true;
     }
@@ -300,7 +301,7 @@ bool fe_has_mode_19() {
     // Ask now, so the answers are on their way while the screen is built.
     if (f.tty.kind() != term_kind::linux_console) {
         std::string query;
-        f.query.ask(query, swatch_entries(), now_ms(), f.tty.kind() == term_kind::gnu_screen);
+        f.query.ask(query, swatch_entries(), term_now_ms(), f.tty.kind() == term_kind::gnu_screen);
         send_query(f, query);
     }
     return true;
@@ -313,9 +314,9 @@ bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
     std::bitset<vga_registers> ansi;
     for (int a = 0; a < 16; ++a) ansi.set(a);
     std::string query;
-    f.query.ask(query, ansi, now_ms(), f.tty.kind() == term_kind::gnu_screen);
+    f.query.ask(query, ansi, term_now_ms(), f.tty.kind() == term_kind::gnu_screen);
     send_query(f, query);
-    const long start = now_ms();
+    const long start = term_now_ms();
     await_answers(f, start + first_answer_wait_ms, start + all_answers_wait_ms);
     bool all = true;
     for (int i = 0; i < vga_text_registers; ++i) {
