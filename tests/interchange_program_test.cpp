@@ -63,7 +63,7 @@ TEST(PaletteProgram, UsageErrorsExitWith2AndInformationWith0) {
         std::string part;  // of standard output for 0, of standard error otherwise
     };
     const case_row cases[] = {
-        {{}, 2, "missing command: convert or show"},
+        {{}, 2, "missing command: one of convert, show"},
         {{"convert"}, 2, "convert takes INPUT and an optional OUTPUT"},
         {{"convert", "a", "b", "c"}, 2, "convert takes INPUT and an optional OUTPUT"},
         {{"convert", "a.gpl"}, 2, "name the output format with --to for standard output"},

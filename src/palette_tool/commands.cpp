@@ -1,0 +1,32 @@
+// The table of tinctor-palette's subcommands: adding one is one file and one row.
+#include "palette_tool/commands.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* format_options =
+    "  -f, --from=FORMAT        the input's format (else recognised from the content\n"
+    "                           or the name)\n"
+    "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n"
+    "      --foreground=REG     the register a terminal's foreground comes from (7)\n"
+    "      --background=REG     the register of the background (0)\n"
+    "      --cursor=REG         the register of the cursor (the foreground's)\n";
+
+}  // namespace
+
+std::span<const tool_command> tool_commands() {
+    static const tool_command table[] = {
+        {"convert", "[OPTION]... INPUT [OUTPUT]",
+         "read INPUT, write it as OUTPUT (- or none: standard input or output)", format_options, run_convert},
+        {"show", "[--from FORMAT] FILE", "print the 16 colours with swatches in 24-bit colour", nullptr,
+         run_show},
+    };
+    return table;
+}
+
+const tool_command* command_named(const char* name) {
+    for (const auto& c : tool_commands())
+        if (std::strcmp(c.name, name) == 0) return &c;
+    return nullptr;
+}

@@ -1,0 +1,35 @@
+// tinctor-palette show: prints a palette's 16 colours with swatches.
+#include <getopt.h>
+
+#include <cstdio>
+
+#include "color/ansi_order.h"
+#include "color/color_levels.h"
+#include "palette_tool/commands.h"
+#include "palette_tool/tool.h"
+
+int run_show(int argc, char** argv) {
+    static const option options[] = {
+        {"from", required_argument, nullptr, 'f'},
+        {nullptr, 0, nullptr, 0},
+    };
+    const palette_format* from = nullptr;
+    int c;
+    while ((c = getopt_long(argc, argv, "f:", options, nullptr)) != -1) {
+        if (c != 'f') {
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            return exit_bad_usage;
+        }
+        from = named_format(optarg);
+    }
+    if (argc - optind != 1) usage_error("show takes one FILE");
+    const loaded_palette loaded = load_input(argv[optind], from);
+    std::printf("swatch  reg  6-bit (hex)  8-bit    ANSI\n");
+    for (int i = 0; i < color_text_registers; ++i) {
+        const dac_color col = loaded.colors[static_cast<std::size_t>(i)];
+        std::printf("\033[48;2;%d;%d;%dm      \033[0m  %3d   %2x %2x %2x    %s  %4d\n", color_8_bits(col.red),
+                    color_8_bits(col.green), color_8_bits(col.blue), i, col.red, col.green, col.blue,
+                    hex_8_bits(col).c_str(), color_ansi_of_register[i]);
+    }
+    return 0;
+}

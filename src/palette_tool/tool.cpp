@@ -1,0 +1,152 @@
+// The files, formats and messages every subcommand of tinctor-palette shares.
+#include "palette_tool/tool.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "color/color_levels.h"
+#include "palette_files/file_output.h"
+#include "palette_tool/commands.h"
+
+namespace {
+
+// Far more than any palette format needs; a larger input is refused, not read.
+constexpr std::size_t input_max_bytes = 4 << 20;
+
+bool read_all(int fd, byte_string& bytes) {
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (bytes.size() > input_max_bytes) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+}
+
+bool write_all(int fd, const byte_string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string usage_lines() {
+    std::string text;
+    const char* lead = "Usage: ";
+    for (const auto& c : tool_commands()) {
+        text += std::string(lead) + "tinctor-palette " + c.name + " " + c.synopsis + "\n";
+        lead = "  or:  ";
+    }
+    return text + "  or:  tinctor-palette --list-formats | --help | --version\n";
+}
+
+void usage_error(const std::string& message) {
+    std::fprintf(stderr, "tinctor-palette: %s\n%sTry 'tinctor-palette --help' for more information.\n",
+                 message.c_str(), usage_lines().c_str());
+    std::exit(exit_bad_usage);
+}
+
+void input_error(const std::string& message) {
+    std::fprintf(stderr, "tinctor-palette: %s\n", message.c_str());
+    std::exit(exit_bad_input);
+}
+
+std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+byte_string read_input(const std::string& path) {
+    byte_string bytes;
+    if (path == "-") {
+        if (!read_all(STDIN_FILENO, bytes))
+            input_error("cannot read standard input: " + std::string(std::strerror(errno)));
+        return bytes;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        input_error("cannot read " + path + ": it is a directory");
+    }
+    if (fd < 0 || !read_all(fd, bytes)) input_error("cannot read " + path + ": " + std::strerror(errno));
+    ::close(fd);
+    return bytes;
+}
+
+void write_output(const std::string& path, const byte_string& bytes) {
+    if (path == "-") {
+        if (!write_all(STDOUT_FILENO, bytes))
+            input_error("cannot write standard output: " + std::string(std::strerror(errno)));
+        return;
+    }
+    output_file file;
+    errno = 0;
+    if (!output_open(file, path.c_str()) || !output_commit(file, bytes.data(), bytes.size()))
+        input_error("cannot write " + path + (errno != 0 ? ": " + std::string(std::strerror(errno)) : ""));
+}
+
+const palette_format* named_format(const char* name) {
+    const palette_format* f = format_named(name);
+    if (f == nullptr) usage_error(std::string("unknown format '") + name + "' (see --list-formats)");
+    return f;
+}
+
+int register_number(const char* option, const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno != 0 || v < 0 || v >= color_text_registers)
+        usage_error(std::string("--") + option + " takes a register from 0 to 15, not '" + text + "'");
+    return static_cast<int>(v);
+}
+
+loaded_palette load_input(const std::string& path, const palette_format* from) {
+    const byte_string bytes = read_input(path);
+    const std::string name = display_name(path);
+    try {
+        loaded_palette loaded = load_palette(bytes, path, from);
+        if (loaded.guessed)
+            std::fprintf(stderr, "tinctor-palette: %s: guessed the format %s from the content\n",
+                         name.c_str(), loaded.format->name);
+        for (const auto& line : describe_notes(name, loaded.notes))
+            std::fprintf(stderr, "tinctor-palette: %s\n", line.c_str());
+        return loaded;
+    } catch (const bad_input& error) {
+        input_error(describe_error(name, error));
+    }
+}
+
+const palette_format* output_format(const palette_format* to, const std::string& output) {
+    if (to == nullptr && output != "-") to = format_of_path(output);
+    if (to == nullptr)
+        usage_error(output == "-" ? "name the output format with --to for standard output"
+                                  : "cannot tell the output format from '" + output + "'; name it with --to");
+    return to;
+}
+
+void write_palette(const std::string& output, const palette_format* to, const palette& colors,
+                   const terminal_extras& extras) {
+    byte_string bytes;
+    try {
+        bytes = to->write(colors, extras);
+    } catch (const std::exception& error) {
+        input_error(std::string("cannot write ") + to->name + ": " + error.what());
+    }
+    write_output(output, bytes);
+}

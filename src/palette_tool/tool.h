@@ -1,0 +1,37 @@
+// What every subcommand of tinctor-palette shares: exit codes, messages, and
+// palettes read from and written to files.
+#pragma once
+
+#include <string>
+
+#include "interchange/conversion.h"
+
+constexpr int exit_bad_input = 1;
+constexpr int exit_bad_usage = 2;
+
+// The usage lines of every command.
+std::string usage_lines();
+// Prints the message, the usage lines and a pointer to --help; exits with 2.
+[[noreturn]] void usage_error(const std::string& message);
+// Prints the message; exits with 1.
+[[noreturn]] void input_error(const std::string& message);
+
+// "standard input" for "-", else the path.
+std::string display_name(const std::string& path);
+// The whole file ("-" for standard input); exits with a message when it cannot be read.
+byte_string read_input(const std::string& path);
+// Writes the bytes with the atomic save ("-" for standard output); exits on failure.
+void write_output(const std::string& path, const byte_string& bytes);
+
+// The format of that name; a usage error when there is none.
+const palette_format* named_format(const char* name);
+// A register 0-15 given to --option; a usage error otherwise.
+int register_number(const char* option, const char* text);
+
+// Reads a palette, printing on standard error what reading noticed; exits on bad input.
+loaded_palette load_input(const std::string& path, const palette_format* from);
+// The format to write OUTPUT in: --to's, else OUTPUT's extension; a usage error otherwise.
+const palette_format* output_format(const palette_format* to, const std::string& output);
+// Writes the palette to OUTPUT in that format; exits on failure.
+void write_palette(const std::string& output, const palette_format* to, const palette& colors,
+                   const terminal_extras& extras);
