@@ -1,0 +1,49 @@
+// OKLab and OKLCh from sRGB and from XYZ, and the distance in OKLab.
+#include "color/color_oklab.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The matrices of B. Ottosson, "A perceptual color space for image processing"
+// (2020): linear sRGB to cone-like responses (M1 folded with the sRGB to XYZ
+// matrix), XYZ to the same responses (M1), and the cube roots of them to L, a, b (M2).
+constexpr double srgb_to_lms[3][3] = {{0.4122214708, 0.5363325363, 0.0514459929},
+                                      {0.2119034982, 0.6806995451, 0.1073969566},
+                                      {0.0883024619, 0.2817188376, 0.6299787005}};
+constexpr double xyz_to_lms[3][3] = {{0.8189330101, 0.3618667424, -0.1288597137},
+                                     {0.0329845436, 0.9293118715, 0.0361456387},
+                                     {0.0482003018, 0.2643662691, 0.6338517070}};
+constexpr double lms_to_lab[3][3] = {{0.2104542553, 0.7936177850, -0.0040720468},
+                                     {1.9779984951, -2.4285922050, 0.4505937099},
+                                     {0.0259040371, 0.7827717662, -0.8086757660}};
+
+color_lab lab_of_lms(const double (&m)[3][3], double u, double v, double w) {
+    const double l = std::cbrt(m[0][0] * u + m[0][1] * v + m[0][2] * w);
+    const double mm = std::cbrt(m[1][0] * u + m[1][1] * v + m[1][2] * w);
+    const double s = std::cbrt(m[2][0] * u + m[2][1] * v + m[2][2] * w);
+    return {lms_to_lab[0][0] * l + lms_to_lab[0][1] * mm + lms_to_lab[0][2] * s,
+            lms_to_lab[1][0] * l + lms_to_lab[1][1] * mm + lms_to_lab[1][2] * s,
+            lms_to_lab[2][0] * l + lms_to_lab[2][1] * mm + lms_to_lab[2][2] * s};
+}
+
+}  // namespace
+
+color_lab color_oklab(color_rgb c) {
+    return lab_of_lms(srgb_to_lms, color_linear_of_srgb(c.red), color_linear_of_srgb(c.green),
+                      color_linear_of_srgb(c.blue));
+}
+
+color_lab color_oklab_of_xyz(double x, double y, double z) { return lab_of_lms(xyz_to_lms, x, y, z); }
+
+color_lch color_oklch(color_lab c) {
+    double hue = std::atan2(c.b, c.a) * 180 / std::numbers::pi;
+    if (hue < 0) hue += 360;
+    return {c.lightness, std::hypot(c.a, c.b), hue};
+}
+
+double color_oklab_distance(color_lab p, color_lab q) {
+    const double dl = p.lightness - q.lightness, da = p.a - q.a, db = p.b - q.b;
+    return std::sqrt(dl * dl + da * da + db * db);
+}

@@ -1,0 +1,20 @@
+// OKLab and OKLCh: a perceptual colour space where distances match what people see.
+#pragma once
+
+#include "color/color_contrast.h"
+
+struct color_lab {
+    double lightness = 0, a = 0, b = 0;  // L 0 (black) to 1 (white); a green-red, b blue-yellow
+};
+
+struct color_lch {
+    double lightness = 0, chroma = 0, hue = 0;  // hue in degrees, 0 to 360
+};
+
+color_lab color_oklab(color_rgb c);
+// From CIE XYZ under D65, Y of white 1.
+color_lab color_oklab_of_xyz(double x, double y, double z);
+color_lch color_oklch(color_lab c);
+// The perceptual difference of two colours: their Euclidean distance in OKLab
+// (0.02 or so is about the smallest difference people notice side by side).
+double color_oklab_distance(color_lab p, color_lab q);
