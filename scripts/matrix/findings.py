@@ -205,7 +205,7 @@ def main():
     for i, label in enumerate(names):
         name, _, font = label.partition("@")
         work = work_dir("tinctor-probe-")
-        host = hosts.host_for(name, work, 80 + i)
+        host = hosts.host_for(name, work, i)
         try:
             shots = run_stages(host, name, ["/usr/bin/python3", os.path.join(work, "probe.py"),
                                             work], work, out_dir, timeout=120, font=font or None,

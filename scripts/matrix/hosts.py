@@ -11,6 +11,19 @@ import time
 TITLE = "tinctor-matrix"
 SWAY_USER = "tinctor-matrix"  # sway refuses to run as root
 
+# Where a run puts its windows and sockets: X displays from display_base up, one a
+# terminal, and the tmux and screen sockets named socket. Two runs that differ in both
+# can share a machine (sway keeps its sockets in a runtime directory of its own).
+PLACES = {"display_base": int(os.environ.get("TINCTOR_MATRIX_DISPLAY_BASE", "110")),
+          "socket": os.environ.get("TINCTOR_MATRIX_SOCKET", "tinctor-matrix")}
+
+
+def configure(display_base=None, socket=None):
+    if display_base is not None:
+        PLACES["display_base"] = display_base
+    if socket is not None:
+        PLACES["socket"] = socket
+
 
 def _run(argv, **kw):
     return subprocess.run(argv, capture_output=True, text=True, **kw)
@@ -100,17 +113,18 @@ TERMINALS = {
         "wayland": True,
     },
     "screen": {
-        "argv": lambda a, g: inner_xterm(["screen", "-q", "-c", "/dev/null"] + a, g),
+        "argv": lambda a, g: inner_xterm(["screen", "-q", "-S", PLACES["socket"], "-c",
+                                          "/dev/null"] + a, g),
         "version": ["screen", "-v"],
     },
     # screen where xterm keeps TERM=xterm, as Debian's xterm does: 8 colours for screen
     "screen-term-xterm": {
         "argv": lambda a, g: ["xterm", "-tn", "xterm", "-geometry", "%dx%d" % g, "-title", TITLE,
-                           "-e", "screen", "-q", "-c", "/dev/null"] + a,
+                           "-e", "screen", "-q", "-S", PLACES["socket"], "-c", "/dev/null"] + a,
         "version": ["screen", "-v"], "extra": True,
     },
     "tmux": {
-        "argv": lambda a, g: inner_xterm(["tmux", "-f", "/dev/null", "-L", "tinctor-matrix",
+        "argv": lambda a, g: inner_xterm(["tmux", "-f", "/dev/null", "-L", PLACES["socket"],
                                        "new-session"] + [" ".join(_quote(x) for x in a)], g),
         "version": ["tmux", "-V"],
         "status_rows": 1,  # tmux's status line: the pane is one row shorter
@@ -194,12 +208,16 @@ class XHost:
 
     def __init__(self, number):
         self.display = f":{number}"
+        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            raise RuntimeError(f"X display :{number} is in use: choose another display base")
         self.xvfb = subprocess.Popen(
             ["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         for _ in range(50):
+            if self.xvfb.poll() is not None:
+                raise RuntimeError(f"Xvfb {self.display} did not start")
             if _run(["xdpyinfo"], env=self.env).returncode == 0:
                 break
             time.sleep(0.1)
@@ -348,5 +366,8 @@ class SwayHost:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def host_for(name, work, number):
-    return SwayHost(work) if TERMINALS[name].get("wayland") else XHost(number)
+def host_for(name, work, offset):
+    """The host for terminal name: the X display offset above the run's base."""
+    if TERMINALS[name].get("wayland"):
+        return SwayHost(work)
+    return XHost(PLACES["display_base"] + offset)

@@ -486,7 +486,10 @@ def main():
     ap.add_argument("--shots", help="keep every screenshot in this directory")
     ap.add_argument("--palette-tool")
     ap.add_argument("--themes", action="store_true", help="run the theme check too")
+    ap.add_argument("--display-base", type=int, help="the first X display number")
+    ap.add_argument("--socket", help="the name of the tmux and screen sockets")
     a = ap.parse_args()
+    hosts.configure(a.display_base, a.socket)
     names = a.only or hosts.main_terminals()
     os.makedirs(a.docs, exist_ok=True)
     shots = a.shots or work_dir("tinctor-matrix-shots-")
@@ -494,7 +497,7 @@ def main():
     rows = []
     for i, name in enumerate(names):
         work = work_dir("tinctor-matrix-host-")
-        host = hosts.host_for(name, work, 110 + i)
+        host = hosts.host_for(name, work, i)
         started = time.time()
         signal.signal(signal.SIGALRM, _too_long)
         signal.alarm(300)  # one terminal's three runs, start to end
@@ -541,7 +544,7 @@ def main():
         beside = os.path.join(os.path.dirname(a.tinctor), "tinctor-palette")
         if not tool and os.access(beside, os.X_OK):
             tool = beside
-        theme_text = themes.check(tool and os.path.abspath(tool), shots)
+        theme_text = themes.check(tool and os.path.abspath(tool), shots, len(names))
         print()
         print(theme_text)
         md += ["", "## Themes", "", theme_text]

@@ -100,8 +100,9 @@ def launch_options(fmt, path, home):
     return []
 
 
-def check(tool, shots_dir, first_display=130):
-    """Returns one line per terminal: the ANSI colours it shows with the theme loaded."""
+def check(tool, shots_dir, first_display=20):
+    """Returns one line per terminal: the ANSI colours it shows with the theme loaded;
+    its displays from first_display above the run's base."""
     lines = []
     made_by = (f"made by `{os.path.basename(tool)} convert`" if tool
                else "written by the check itself")
