@@ -154,7 +154,10 @@ void bench_pty::answer_queries() {
                     {due + (options_.colors == bench_reply::late ? options_.late_ms : 0), reply});
         } else {
             scanned_ = da + da_length;
-            if (options_.attributes != bench_reply::never)
+            const bool silent = options_.attributes == bench_reply::never ||
+                                (options_.attributes == bench_reply::once && attributes_answered_);
+            attributes_answered_ = true;
+            if (!silent)
                 replies_.push_back({due + (options_.attributes == bench_reply::late ? options_.late_ms : 0),
                                     "\033[?64;1;2;6;22c"});
         }

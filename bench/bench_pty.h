@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-enum class bench_reply { at_once, late, never };
+// once (DA1 only): the first query is answered at once, none after it (a multiplexer detached,
+// a link that starts dropping queries).
+enum class bench_reply { at_once, late, never, once };
 
 struct bench_pty_options {
     bench_reply colors = bench_reply::at_once;      // OSC 4 queries
@@ -86,6 +88,7 @@ private:
     std::string output_;
     std::size_t scanned_ = 0;
     std::vector<pending_reply> replies_;
+    bool attributes_answered_ = false;
     double rate_ = 0;
     double tokens_ = 0;
     double tokens_at_ms_ = 0;

@@ -194,10 +194,9 @@ void bench_first_frame(const settings& s) {
             nano.push_back(time_to_screen(nano_command, plain, nano_screen));
         }
         const double t = bench_median(own), a = bench_median(nano);
-        const bool silent_case = r.colors == bench_reply::never;
         add({std::string("editor's first frame, ") + r.name, format("%.2f ms", t),
-             format("nano's first screen: %.2f ms", a), ratio_text(t / a, "nano"),
-             silent_case ? "≤ 100 ms" : "≤ 1.3 × nano", met(silent_case ? t <= 100 : t / a <= 1.3)});
+             format("nano's first screen: %.2f ms", a), ratio_text(t / a, "nano"), "≤ 1.3 × nano",
+             met(t / a <= 1.3)});
     }
 }
 
@@ -297,18 +296,19 @@ int lockstep(bench_pty& p, int keys, const std::function<char(int)>& key) {
 }
 
 void bench_cpu(const settings& s) {
-    std::vector<double> own_cpu, nano_cpu, own_rss, nano_rss;
+    std::vector<double> own_cpu, direct_cpu, nano_cpu, own_rss, nano_rss;
     for (int run = 0; run < s.heavy_runs; ++run) {
-        {
-            bench_pty p(tinctor({}), terminal(bench_reply::at_once, bench_reply::at_once));
+        // The dynamic path (colour queries answered), then the 24-bit path (none).
+        for (const bench_reply colors : {bench_reply::at_once, bench_reply::never}) {
+            bench_pty p(tinctor({}), terminal(colors, bench_reply::at_once));
             p.pump(5000);
             p.settle(300);
             const int silent = lockstep(p, s.keys, [](int) { return '+'; });
-            own_rss.push_back(static_cast<double>(p.peak_rss_kb()));
+            if (colors == bench_reply::at_once) own_rss.push_back(static_cast<double>(p.peak_rss_kb()));
             p.send("q");
             const bench_exit e = p.wait_exit();
             if (silent) std::fprintf(stderr, "  tinctor: %d keys brought no output\n", silent);
-            own_cpu.push_back(e.cpu_ms * 1000 / s.keys);
+            (colors == bench_reply::at_once ? own_cpu : direct_cpu).push_back(e.cpu_ms * 1000 / s.keys);
         }
         {
             bench_pty p(nano_command, terminal(bench_reply::never, bench_reply::never));
@@ -323,9 +323,13 @@ void bench_cpu(const settings& s) {
             nano_cpu.push_back(e.cpu_ms * 1000 / s.keys);
         }
     }
-    const double t = bench_median(own_cpu), a = bench_median(nano_cpu);
-    add({format("CPU per key, %.0f keys in lockstep", s.keys), format("%.1f µs", t),
-         format("nano typing: %.1f µs", a), ratio_text(t / a, "nano"), "≤ 1 × nano", met(t <= a)});
+    const double a = bench_median(nano_cpu);
+    for (const auto& [path, cpu] :
+         {std::pair{"dynamic path", own_cpu}, std::pair{"24-bit path", direct_cpu}}) {
+        const double t = bench_median(cpu);
+        add({format("CPU per key, %.0f keys in lockstep, ", s.keys) + path, format("%.1f µs", t),
+             format("nano typing: %.1f µs", a), ratio_text(t / a, "nano"), "≤ 1 × nano", met(t <= a)});
+    }
     const double r = bench_median(own_rss) / 1024, n = bench_median(nano_rss) / 1024;
     add({"peak RSS (VmHWM, editor after the lockstep keys)", format("%.2f MB", r), format("nano: %.2f MB", n),
          ratio_text(r / n, "nano"),
@@ -468,6 +472,70 @@ void bench_latency(const settings& s) {
     }
 }
 
+// --- a terminal that stops answering DA1 --------------------------------------------
+
+struct stall_run {
+    std::vector<double> latencies;  // ms from each key to the frame that shows it
+    int missing = 0;                // keys whose frame did not come within 3 s
+    double quit_ms = NAN;           // from Q to the program's end
+};
+
+// Steps the marked value with + in lockstep, each key timed until the screen shows
+// its value, then times Q. attributes says how the terminal answers the pacing query.
+stall_run step_and_quit(bench_reply colors, bench_reply attributes, int keys) {
+    stall_run r;
+    terminal_model m = xterm_screen();
+    bench_pty p(tinctor({}), terminal(colors, attributes));
+    p.on_output = [&](std::string_view b) { m.feed(b); };
+    p.pump(5000);
+    p.settle(300);
+    int value = marked_value(m);
+    for (int k = 0; k < keys && p.running(); ++k) {
+        value = (value + 1) % 64;
+        const double sent = bench_pty::now_ms();
+        p.send("+");
+        if (p.pump_until([&] { return marked_value(m) == value; }, 3000))
+            r.latencies.push_back(p.last_read_ms() - sent);
+        else
+            ++r.missing;
+    }
+    const double sent = bench_pty::now_ms();
+    p.send("q");
+    p.wait_exit(5000);
+    if (!p.running()) r.quit_ms = bench_pty::now_ms() - sent;
+    return r;
+}
+
+void bench_stall(const settings& s) {
+    constexpr int keys = 20;
+    for (const bench_reply colors : {bench_reply::at_once, bench_reply::never}) {
+        const char* path = colors == bench_reply::at_once ? "dynamic path" : "24-bit path";
+        std::vector<double> answered, stopped, quit_answered, quit_stopped;
+        double worst = 0;
+        int missing = 0;
+        for (int run = 0; run < s.heavy_runs; ++run) {
+            const stall_run a = step_and_quit(colors, bench_reply::at_once, keys);
+            const stall_run b = step_and_quit(colors, bench_reply::once, keys);
+            answered.push_back(bench_median(a.latencies));
+            stopped.push_back(bench_median(b.latencies));
+            for (double l : b.latencies) worst = std::max(worst, l);
+            missing += a.missing + b.missing;
+            quit_answered.push_back(a.quit_ms);
+            quit_stopped.push_back(b.quit_ms);
+        }
+        const double t = bench_median(stopped), a = bench_median(answered);
+        std::string today = format("median %.2f ms, max %.0f ms", t, worst);
+        if (missing) today += format(", %.0f keys never shown", missing);
+        add({std::string("key-to-frame latency, DA1 answered once then never, ") + path, today,
+             format("DA1 always answered: median %.2f ms", a), ratio_text(t / a, "answered"),
+             "median ≤ 1.3 × answered, max ≤ 100 ms", met(t / a <= 1.3 && worst <= 100 && missing == 0)});
+        const double q = bench_median(quit_stopped), qa = bench_median(quit_answered);
+        add({std::string("Q to exit, DA1 answered once then never, ") + path, format("%.2f ms", q),
+             format("DA1 always answered: %.2f ms", qa), ratio_text(q / qa, "answered"), "< 100 ms",
+             met(q < 100)});
+    }
+}
+
 void print_table(const settings& s) {
     std::printf("| figure | today | anchor, same run | ratio | goal | met |\n|---|---|---|---|---|---|\n");
     for (const row& r : table)
@@ -492,7 +560,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc) {
             s.keys = std::max(1, std::atoi(argv[++i]));
         } else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: %s [--runs N] [--keys N] [loader] [frame] [bytes] [cpu] [latency]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--keys N] [loader] [frame] [bytes] [cpu] [latency] [stall]\n",
                          argv[0]);
             return 2;
         } else {
@@ -513,7 +582,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, std::function<void()>> sections[] = {
         {"loader", [&] { bench_loader(s); }},   {"frame", [&] { bench_first_frame(s); }},
         {"bytes", [&] { bench_bytes(); }},      {"cpu", [&] { bench_cpu(s); }},
-        {"latency", [&] { bench_latency(s); }},
+        {"latency", [&] { bench_latency(s); }}, {"stall", [&] { bench_stall(s); }},
     };
     for (const auto& [name, run] : sections) {
         if (!s.wants(name)) continue;
