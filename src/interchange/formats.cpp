@@ -3,39 +3,44 @@
 
 #include <cctype>
 
-#include "interchange/format_codecs.h"
+#include "interchange/format_codec.h"
+
+// The formats, one row each, in the order --list-formats gives them: the name, the
+// file in formats/ that holds its reader, writer and recogniser (read_ID, write_ID
+// and recognise_ID), the extensions, and whether it reads and writes or only reads.
+// Adding a format is its file and its row.
+#define TINCTOR_FORMATS(row)                                                                                 \
+    row("pal", pal, ".pal", read_write) row("msc", msc, ".h", read_write)                                    \
+        row("turboc", turboc, ".h", read_write) row("gpl", gpl, ".gpl", read_write)                          \
+            row("jasc", jasc, ".pal", read_write) row("hex", hex, ".hex", read_write)                        \
+                row("paintnet", paintnet, ".txt", read_write) row("act", act, ".act", read_write)            \
+                    row("riff", riff, ".pal", read_write) row("dac", dac, ".dac", read_write)                \
+                        row("png", png, ".png", read_write)                                                  \
+                            row("xresources", xresources, ".Xresources .xresources", read_write)             \
+                                row("kitty", kitty, ".conf", read_write)                                     \
+                                    row("alacritty-toml", alacritty_toml, ".toml", read_write)               \
+                                        row("alacritty-yaml", alacritty_yaml, ".yml .yaml", read_write) row( \
+                                            "foot", foot, ".ini", read_write)                                \
+                                            row("wezterm", wezterm, ".toml", read_write) row(                \
+                                                "windows-terminal", windows_terminal, ".json", read_write)   \
+                                                row("iterm", iterm, ".itermcolors", read_write)              \
+                                                    row("konsole", konsole, ".colorscheme", read_write)      \
+                                                        row("setvtrgb", setvtrgb, ".vtrgb", read_write)      \
+                                                            row("osc", osc, ".osc", read_write)
+
+#define TINCTOR_DECLARE(name, id, extensions, directions) TINCTOR_FORMAT_CODEC(id)
+TINCTOR_FORMATS(TINCTOR_DECLARE)
+#undef TINCTOR_DECLARE
 
 namespace {
 
-#define TINCTOR_ROW(name, id, extensions) \
-    { name, extensions, read_##id, write_##id, recognise_##id }
-
-constexpr palette_format table[] = {
-    TINCTOR_ROW("pal", pal, ".pal"),
-    TINCTOR_ROW("msc", msc, ".h"),
-    TINCTOR_ROW("turboc", turboc, ".h"),
-    TINCTOR_ROW("gpl", gpl, ".gpl"),
-    TINCTOR_ROW("jasc", jasc, ".pal"),
-    TINCTOR_ROW("hex", hex, ".hex"),
-    TINCTOR_ROW("paintnet", paintnet, ".txt"),
-    TINCTOR_ROW("act", act, ".act"),
-    TINCTOR_ROW("riff", riff, ".pal"),
-    TINCTOR_ROW("dac", dac, ".dac"),
-    TINCTOR_ROW("png", png_strip, ".png"),
-    TINCTOR_ROW("xresources", xresources, ".Xresources .xresources"),
-    TINCTOR_ROW("kitty", kitty, ".conf"),
-    TINCTOR_ROW("alacritty-toml", alacritty_toml, ".toml"),
-    TINCTOR_ROW("alacritty-yaml", alacritty_yaml, ".yml .yaml"),
-    TINCTOR_ROW("foot", foot, ".ini"),
-    TINCTOR_ROW("wezterm", wezterm, ".toml"),
-    TINCTOR_ROW("windows-terminal", windows_terminal, ".json"),
-    TINCTOR_ROW("iterm", iterm, ".itermcolors"),
-    TINCTOR_ROW("konsole", konsole, ".colorscheme"),
-    TINCTOR_ROW("setvtrgb", setvtrgb, ".vtrgb"),
-    TINCTOR_ROW("osc", osc, ".osc"),
-};
-
+#define read_write(id) read_##id, write_##id
+#define read_only(id) read_##id, nullptr
+#define TINCTOR_ROW(name, id, extensions, directions) {name, extensions, directions(id), recognise_##id},
+constexpr palette_format table[] = {TINCTOR_FORMATS(TINCTOR_ROW)};
 #undef TINCTOR_ROW
+#undef read_only
+#undef read_write
 
 bool ends_with_ignoring_case(std::string_view text, std::string_view end) {
     if (text.size() < end.size()) return false;

@@ -43,6 +43,34 @@ bool starts_with_word(std::string_view text, std::string_view word) {
     return true;
 }
 
+std::string_view before_unquoted_comment(std::string_view text) {
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '#') {
+            return trim(text.substr(0, i));
+        }
+    }
+    return trim(text);
+}
+
+bool text_has(const byte_string& bytes, std::string_view what) {
+    return text_of(bytes).find(what) != std::string_view::npos;
+}
+
+bool has_line_starting(const byte_string& bytes, std::string_view start) {
+    try {
+        for (const auto& line : split_lines(text_of(bytes)))
+            if (trim(line.text).starts_with(start)) return true;
+    } catch (const bad_input&) {
+    }
+    return false;
+}
+
 bool parse_decimal(std::string_view text, int& value) {
     text = trim(text);
     if (text.empty() || text.size() > 9) return false;
@@ -65,8 +93,6 @@ bool parse_decimal_list(std::string_view text, int count, int values[]) {
     }
     return true;
 }
-
-namespace {}  // namespace
 
 bool parse_hex_color(std::string_view text, int rgb[3]) {
     text = trim(text);

@@ -5,7 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "interchange/palette.h"
+#include "interchange/formats.h"
+
+inline std::string_view text_of(const byte_string& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+inline byte_string bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 struct text_line {
     long number;            // from 1
@@ -19,6 +24,11 @@ std::string_view trim(std::string_view text);
 // text with what follows the first mark removed, then trimmed.
 std::string_view before_comment(std::string_view text, char mark);
 bool starts_with_word(std::string_view text, std::string_view word);  // ignoring case
+// text with a # comment removed, where the # is not inside quotes (TOML and YAML), trimmed.
+std::string_view before_unquoted_comment(std::string_view text);
+bool text_has(const byte_string& bytes, std::string_view what);
+// Whether a line, trimmed, starts with start.
+bool has_line_starting(const byte_string& bytes, std::string_view start);
 
 // A decimal number that is the whole of text (after trimming).
 bool parse_decimal(std::string_view text, int& value);

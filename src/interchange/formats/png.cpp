@@ -1,15 +1,18 @@
 // A PNG swatch strip: 16 squares in register order, written as an indexed PNG whose
 // palette holds the 16 colours; reading takes the first 16 of any indexed PNG's palette.
 #include "color/color_levels.h"
-#include "interchange/format_codecs.h"
+#include "interchange/format_codec.h"
+#include "interchange/text_input.h"
 #include "platform/script/png_file.h"
+
+TINCTOR_FORMAT_CODEC(png)
 
 namespace {
 constexpr int swatch_pixels = 16;
 constexpr int strip_width = swatch_pixels * color_text_registers;
 }  // namespace
 
-palette read_png_strip(const byte_string& bytes, reading_notes& notes) {
+palette read_png(const byte_string& bytes, reading_notes& notes) {
     std::vector<std::uint8_t> rgb;
     std::string error;
     if (!read_png_palette(bytes.data(), bytes.size(), rgb, error)) fail_in_file(error);
@@ -25,7 +28,7 @@ palette read_png_strip(const byte_string& bytes, reading_notes& notes) {
     return colors;
 }
 
-byte_string write_png_strip(const palette& colors, const terminal_extras&) {
+byte_string write_png(const palette& colors, const terminal_extras&) {
     std::uint8_t rgb[3 * color_text_registers];
     for (std::size_t i = 0; i < color_text_registers; ++i) {
         rgb[3 * i] = color_8_bits(colors[i].red);
@@ -41,6 +44,6 @@ byte_string write_png_strip(const palette& colors, const terminal_extras&) {
     return out;
 }
 
-likeness recognise_png_strip(const byte_string& bytes) {
+likeness recognise_png(const byte_string& bytes) {
     return text_of(bytes).starts_with("\x89PNG\r\n\x1a\n") ? likeness::sure : likeness::no;
 }

@@ -1,0 +1,47 @@
+// The ANSI colours' names and numbers, and the palette filled in ANSI order.
+#include "interchange/ansi_colors.h"
+
+#include <array>
+
+#include "interchange/text_input.h"
+
+dac_color ansi_color(const palette& colors, int a) {
+    return colors[static_cast<std::size_t>(color_register_of_ansi(a))];
+}
+std::string hex_of(const palette& colors, int a) { return hex_8_bits(ansi_color(colors, a)); }
+dac_color register_color(const palette& colors, int r) { return colors[static_cast<std::size_t>(r)]; }
+std::string hex_of_register(const palette& colors, int r) { return hex_8_bits(register_color(colors, r)); }
+
+const std::string& ansi_name(int a) {
+    static const auto names = [] {
+        std::array<std::string, ansi_colors> n;
+        for (int i = 0; i < 8; ++i) {
+            n[static_cast<std::size_t>(i)] = base_names[i];
+            n[static_cast<std::size_t>(i + 8)] = std::string("bright ") + base_names[i];
+        }
+        return n;
+    }();
+    return names[static_cast<std::size_t>(a)];
+}
+
+int ansi_number(std::string_view text) {
+    int n = -1;
+    return parse_decimal(text, n) && n < 256 ? n : -1;
+}
+
+int base_index(std::string_view name) {
+    for (int i = 0; i < 8; ++i)
+        if (name == base_names[i]) return i;
+    return -1;
+}
+
+void ansi_palette::set(int a, const dac_color& c) {
+    colors[static_cast<std::size_t>(color_register_of_ansi(a))] = c;
+    seen[a] = true;
+}
+
+palette ansi_palette::finish(const std::string& (*name)(int)) const {
+    for (int a = 0; a < ansi_colors; ++a)
+        if (!seen[a]) fail_in_file("no " + name(a) + " (ANSI colour " + std::to_string(a) + ")");
+    return colors;
+}

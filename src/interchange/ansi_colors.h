@@ -1,0 +1,34 @@
+// The 16 ANSI colours of terminal formats: their names, their numbers, and the
+// palette a terminal file fills in ANSI order (register i is ANSI colour
+// color_ansi_of_register[i]).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "interchange/palette.h"
+
+inline constexpr int ansi_colors = color_text_registers;
+inline constexpr const char* base_names[8] = {"black", "red",     "green", "yellow",
+                                              "blue",  "magenta", "cyan",  "white"};
+
+dac_color ansi_color(const palette& colors, int a);
+std::string hex_of(const palette& colors, int a);  // "#rrggbb" of ANSI colour a
+dac_color register_color(const palette& colors, int r);
+std::string hex_of_register(const palette& colors, int r);
+
+// "black" to "white", then "bright black" to "bright white".
+const std::string& ansi_name(int a);
+// An ANSI colour number from 0 to 255 that is the whole of text; -1 if it is not one.
+int ansi_number(std::string_view text);
+// The index of name in the eight base names, or -1.
+int base_index(std::string_view name);
+
+// The 16 colours as a terminal file gives them, in ANSI order.
+struct ansi_palette {
+    palette colors;
+    bool seen[ansi_colors] = {};
+    void set(int a, const dac_color& c);
+    // Fails naming the first colour the file left out, under the names name gives.
+    palette finish(const std::string& (*name)(int) = ansi_name) const;
+};

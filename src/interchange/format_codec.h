@@ -1,0 +1,11 @@
+// What a format's file in formats/ defines: its reader, writer and recogniser, which
+// its row in the format table (formats.cpp) registers. A format that only reads
+// leaves its writer undefined.
+#pragma once
+
+#include "interchange/formats.h"
+
+#define TINCTOR_FORMAT_CODEC(id)                                                  \
+    palette read_##id(const byte_string& bytes, reading_notes& notes);            \
+    byte_string write_##id(const palette& colors, const terminal_extras& extras); \
+    likeness recognise_##id(const byte_string& bytes);

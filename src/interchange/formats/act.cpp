@@ -1,0 +1,37 @@
+// Adobe colour table: 256 colours of three bytes, then optionally a count and the
+// transparent index, both 16-bit big-endian.
+#include "interchange/format_codec.h"
+#include "interchange/text_input.h"
+
+TINCTOR_FORMAT_CODEC(act)
+
+namespace {
+constexpr std::size_t act_table_bytes = 768, act_full_bytes = 772;
+}
+
+palette read_act(const byte_string& bytes, reading_notes& notes) {
+    if (bytes.size() != act_table_bytes && bytes.size() != act_full_bytes)
+        fail_in_file("a colour table is 768 or 772 bytes, not " + std::to_string(bytes.size()));
+    if (bytes.size() == act_full_bytes) {
+        const unsigned count = static_cast<unsigned>(bytes[768] << 8 | bytes[769]);
+        if (count < 16 && count != 0)
+            fail_at_byte(768, "holds " + std::to_string(count) + " colours; a palette needs 16");
+    }
+    palette colors;
+    for (std::size_t i = 0; i < color_text_registers; ++i)
+        colors[i] = notes.from_8_bits(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+    return colors;
+}
+
+byte_string write_act(const palette& colors, const terminal_extras&) {
+    byte_string out(act_table_bytes, 0);
+    for (std::size_t i = 0; i < color_text_registers; ++i)
+        for (int k = 0; k < 3; ++k)
+            out[3 * i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(level_8_bits(colors[i], k));
+    out.insert(out.end(), {0x00, 0x10, 0xFF, 0xFF});  // 16 colours, none transparent
+    return out;
+}
+
+likeness recognise_act(const byte_string& bytes) {
+    return bytes.size() == act_table_bytes || bytes.size() == act_full_bytes ? likeness::weak : likeness::no;
+}
