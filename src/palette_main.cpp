@@ -28,8 +28,18 @@ void print_help() {
             summary.replace(at, 1, "\n" + std::string(25, ' '));
         std::printf("  %-22s %s\n", c.name, summary.c_str());
     }
-    for (const auto& c : tool_commands())
-        if (c.options != nullptr) std::printf("\nOptions of %s:\n%s", c.name, c.options);
+    // Commands that share their options share one block.
+    const auto commands = tool_commands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const char* options = commands[i].options;
+        bool shown = options == nullptr;
+        for (std::size_t j = 0; j < i && !shown; ++j) shown = commands[j].options == options;
+        if (shown) continue;
+        std::string names = commands[i].name;
+        for (std::size_t j = i + 1; j < commands.size(); ++j)
+            if (commands[j].options == options) names += std::string(", ") + commands[j].name;
+        std::printf("\nOptions of %s:\n%s", names.c_str(), options);
+    }
     std::printf(
         "\nOther options:\n"
         "      --list-formats       list the formats, their extensions and directions\n"

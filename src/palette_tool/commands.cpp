@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "palette_tool/palette_operation.h"
+
 namespace {
 
 constexpr const char* format_options =
@@ -21,6 +23,15 @@ std::span<const tool_command> tool_commands() {
          "read INPUT, write it as OUTPUT (- or none: standard input or output)", format_options, run_convert},
         {"show", "[--from FORMAT] FILE", "print the 16 colours with swatches in 24-bit colour", nullptr,
          run_show},
+        {"swap", "[OPTION]... A B INPUT OUTPUT", "exchange the colours of registers A and B (0-15)",
+         operation_format_options, run_swap},
+        {"copy", "[OPTION]... FROM TO INPUT OUTPUT", "give register TO the colour of register FROM",
+         operation_format_options, run_copy},
+        {"reverse", "[OPTION]... FIRST LAST INPUT OUTPUT",
+         "reverse the order of the colours from FIRST to LAST", operation_format_options, run_reverse},
+        {"set", "[OPTION]... REG RR GG BB INPUT OUTPUT",
+         "give register REG the six-bit colour RR GG BB (hexadecimal, 0-3f)", operation_format_options,
+         run_set},
     };
     return table;
 }

@@ -19,3 +19,7 @@ const tool_command* command_named(const char* name);
 
 int run_convert(int argc, char** argv);
 int run_show(int argc, char** argv);
+int run_swap(int argc, char** argv);
+int run_copy(int argc, char** argv);
+int run_reverse(int argc, char** argv);
+int run_set(int argc, char** argv);

@@ -1,0 +1,12 @@
+// tinctor-palette copy: gives one register the colour of another.
+#include "palette_tool/commands.h"
+#include "palette_tool/palette_operation.h"
+
+int run_copy(int argc, char** argv) {
+    const palette_operation op = parse_operation(argc, argv, "copy", "FROM TO", 2);
+    const int from = register_operand("FROM", op.operands[0]);
+    const int to = register_operand("TO", op.operands[1]);
+    return run_operation(op, [&](palette& colors) {
+        colors[static_cast<std::size_t>(to)] = colors[static_cast<std::size_t>(from)];
+    });
+}

@@ -1,0 +1,74 @@
+// The shared command line and the read-change-write of the palette operations.
+#include "palette_tool/palette_operation.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "color/ansi_order.h"
+
+const char* const operation_format_options =
+    "  -f, --from=FORMAT        the input's format (else recognised from the content\n"
+    "                           or the name)\n"
+    "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n";
+
+palette_operation parse_operation(int argc, char** argv, const char* name, const char* operands_text,
+                                  int operand_count, std::span<const option> own,
+                                  const std::function<void(int id, const char* arg)>& on_option) {
+    std::vector<option> options = {{"from", required_argument, nullptr, 'f'},
+                                   {"to", required_argument, nullptr, 't'}};
+    options.insert(options.end(), own.begin(), own.end());
+    options.push_back({nullptr, 0, nullptr, 0});
+    palette_operation op;
+    int c;
+    while ((c = getopt_long(argc, argv, "f:t:", options.data(), nullptr)) != -1) {
+        if (c == 'f') {
+            op.from = named_format(optarg);
+        } else if (c == 't') {
+            op.to = named_format(optarg);
+        } else if (c >= 256 && on_option) {
+            on_option(c, optarg);
+        } else {
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            std::exit(exit_bad_usage);
+        }
+    }
+    if (argc - optind != operand_count + 2)
+        usage_error(std::string(name) + " takes " + operands_text + (operand_count > 0 ? " " : "") +
+                    "INPUT OUTPUT");
+    for (int i = 0; i < operand_count; ++i) op.operands.emplace_back(argv[optind + i]);
+    op.input = argv[optind + operand_count];
+    op.output = argv[optind + operand_count + 1];
+    op.to = output_format(op.to, op.output);
+    return op;
+}
+
+std::string shown_operand(const std::string& text) {
+    std::string out;
+    for (const unsigned char ch : text) out += ch < 0x20 || ch == 0x7f ? '?' : static_cast<char>(ch);
+    return out;
+}
+
+int register_operand(const char* what, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || *end != '\0' || errno != 0 || v >= color_text_registers)
+        usage_error(std::string(what) + " must be a register from 0 to 15, not '" + shown_operand(text) +
+                    "'");
+    return static_cast<int>(v);
+}
+
+register_range range_operands(const palette_operation& op, std::size_t at) {
+    const int first = register_operand("FIRST", op.operands[at]);
+    const int last = register_operand("LAST", op.operands[at + 1]);
+    return first <= last ? register_range{first, last} : register_range{last, first};
+}
+
+int run_operation(const palette_operation& op, const std::function<void(palette&)>& change) {
+    loaded_palette loaded = load_input(op.input, op.from);
+    change(loaded.colors);
+    write_palette(op.output, op.to, loaded.colors, terminal_extras{});
+    return 0;
+}

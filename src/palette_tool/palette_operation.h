@@ -1,0 +1,44 @@
+// The shape every palette operation of tinctor-palette shares: OP [options]
+// OPERAND... INPUT OUTPUT, with --from and --to as convert has them, the command's
+// own options and operands checked before anything is read or written.
+#pragma once
+
+#include <getopt.h>
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "palette_tool/tool.h"
+
+struct palette_operation {
+    std::vector<std::string> operands;  // the command's own, before INPUT and OUTPUT
+    std::string input, output;
+    const palette_format* from = nullptr;
+    const palette_format* to = nullptr;
+};
+
+// Parses argv (options anywhere, GNU order): --from and --to, and the command's
+// own options, each handed to on_option with its id and argument. Exactly
+// operand_count operands then INPUT and OUTPUT are a usage error otherwise; the
+// message says "NAME takes OPERANDS INPUT OUTPUT". The output format is settled here.
+palette_operation parse_operation(int argc, char** argv, const char* name, const char* operands_text,
+                                  int operand_count, std::span<const option> own = {},
+                                  const std::function<void(int id, const char* arg)>& on_option = {});
+
+// An operand as it may be shown on a terminal: control characters become '?'.
+std::string shown_operand(const std::string& text);
+// A register 0-15 given as an operand named what; a usage error otherwise.
+int register_operand(const char* what, const std::string& text);
+// The registers from first to last (either order) as a pair, lower first.
+struct register_range {
+    int low, high;
+};
+register_range range_operands(const palette_operation& op, std::size_t at);
+
+// Reads INPUT, then writes the palette change made to OUTPUT (atomic save).
+int run_operation(const palette_operation& op, const std::function<void(palette&)>& change);
+
+// Help text of the options every operation takes.
+extern const char* const operation_format_options;

@@ -1,0 +1,14 @@
+// tinctor-palette swap: exchanges the colours of two registers.
+#include <utility>
+
+#include "palette_tool/commands.h"
+#include "palette_tool/palette_operation.h"
+
+int run_swap(int argc, char** argv) {
+    const palette_operation op = parse_operation(argc, argv, "swap", "A B", 2);
+    const int a = register_operand("A", op.operands[0]);
+    const int b = register_operand("B", op.operands[1]);
+    return run_operation(op, [&](palette& colors) {
+        std::swap(colors[static_cast<std::size_t>(a)], colors[static_cast<std::size_t>(b)]);
+    });
+}
