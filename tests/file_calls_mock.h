@@ -8,8 +8,10 @@
 
 namespace file_calls_mock {
 int mkstemp(char* path_template);
-int open(const char* path, int flags);
+int open(const char* path, int flags, mode_t mode = 0);
 ssize_t write(int fd, const void* data, std::size_t length);
+ssize_t pwrite(int fd, const void* data, std::size_t length, off_t offset);
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags);
 int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int close(int fd);

@@ -2,7 +2,10 @@
 // rewritten in place where the directory takes no new file.
 #include "palette_files/file_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -75,10 +78,14 @@ void directory_of(const char* path, char (&directory)[PATH_MAX]) {
     }
 }
 
-// ".NAME.XXXXXX" beside target, NAME cut so that the whole fits the directory's limit
-// for one name and the limit for a path. False when not even the affixes fit.
+// What follows NAME in the name of a temporary, before its six random characters.
+constexpr const char* temporary_marker = ".tinctor-";
+constexpr std::size_t random_length = 6;
+
+// ".NAME.tinctor-XXXXXX" beside target, NAME cut so that the whole fits the directory's
+// limit for one name and the limit for a path. False when not even the affixes fit.
 bool temporary_name(const char* target, char (&temporary)[PATH_MAX]) {
-    constexpr std::size_t affixes = 8;  // the leading dot and ".XXXXXX"
+    const std::size_t affixes = 1 + std::strlen(temporary_marker) + random_length;
     char directory[PATH_MAX];
     directory_of(target, directory);
     const long name_max = ::pathconf(directory, _PC_NAME_MAX);
@@ -91,9 +98,56 @@ bool temporary_name(const char* target, char (&temporary)[PATH_MAX]) {
     std::size_t kept = base_length < room - affixes ? base_length : room - affixes;
     // Cut between characters, for file systems that take only UTF-8 names.
     while (kept > 0 && kept < base_length && (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80) --kept;
-    std::snprintf(temporary, sizeof temporary, "%.*s.%.*s.XXXXXX", static_cast<int>(dir_length), target,
-                  static_cast<int>(kept), base);
+    std::snprintf(temporary, sizeof temporary, "%.*s.%.*s%sXXXXXX", static_cast<int>(dir_length), target,
+                  static_cast<int>(kept), base, temporary_marker);
     return true;
+}
+
+// Gives the six X at the end of a temporary's name random letters and digits.
+void randomise_name(char (&temporary)[PATH_MAX]) {
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char noise[random_length] = {};
+    if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) {
+        const auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::rand());
+        for (std::size_t i = 0; i < random_length; ++i)
+            noise[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    char* end = temporary + std::strlen(temporary) - random_length;
+    for (std::size_t i = 0; i < random_length; ++i) end[i] = alphabet[noise[i] % (sizeof alphabet - 1)];
+}
+
+// Removes what killed saves of ours left beside target: files named as our temporaries
+// for this target, owned by this user, that no save holds locked any more (a live
+// save holds its temporary locked until it is renamed or removed).
+void remove_stale_temporaries(const char* temporary) {
+    char directory[PATH_MAX];
+    directory_of(temporary, directory);
+    const char* prefix = temporary + directory_length(temporary);
+    const std::size_t prefix_length = std::strlen(prefix) - random_length;
+    const int dir_fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    DIR* dir = ::fdopendir(dir_fd);
+    if (dir == nullptr) {
+        ::close(dir_fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strlen(name) != prefix_length + random_length ||
+            std::strncmp(name, prefix, prefix_length) != 0)
+            continue;
+        const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held;
+        struct stat named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
+            (void)::unlinkat(dir_fd, name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 // What the directory answers when it takes no new file from this user, or no rename
@@ -124,9 +178,53 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t length) {
     return true;
 }
 
+bool write_all_at(int fd, const std::uint8_t* data, std::size_t length) {
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t n = FILE_CALL(pwrite)(fd, data + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The old contents, when the file may be read and is small enough to hold: what a
+// failed rewrite puts back.
+bool read_old_bytes(const char* target, std::vector<std::uint8_t>& old) {
+    constexpr off_t largest_kept = 1 << 20;
+    const int fd = ::open(target, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= largest_kept;
+    if (ok) old.resize(static_cast<std::size_t>(st.st_size));
+    for (std::size_t done = 0; ok && done < old.size();) {
+        const ssize_t n = ::pread(fd, old.data() + done, old.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Puts the new bytes over the old ones in one write, then cuts the file to their
+// length, so that the file is never empty: a kill leaves the old bytes or the new
+// ones (followed by the end of the old, for the instant before the cut when the new
+// are shorter). A failed write or cut puts the old bytes back where they could be read.
 bool rewrite_in_place(output_file& file, const std::uint8_t* data, std::size_t length) {
-    bool ok = FILE_CALL(ftruncate)(file.fd, 0) == 0 && write_all(file.fd, data, length) &&
-              FILE_CALL(fsync)(file.fd) == 0;
+    std::vector<std::uint8_t> old;
+    const bool have_old = read_old_bytes(file.target, old);
+    struct stat st {};
+    bool ok = ::fstat(file.fd, &st) == 0 && write_all_at(file.fd, data, length) &&
+              (st.st_size <= static_cast<off_t>(length) ||
+               FILE_CALL(ftruncate)(file.fd, static_cast<off_t>(length)) == 0);
+    if (!ok && have_old) {
+        const int error = errno;
+        if (write_all_at(file.fd, old.data(), old.size()))
+            (void)FILE_CALL(ftruncate)(file.fd, static_cast<off_t>(old.size()));
+        errno = error;
+    }
+    ok = ok && FILE_CALL(fsync)(file.fd) == 0;
     if (FILE_CALL(close)(file.fd) != 0) ok = false;
     file.fd = -1;
     return ok;
@@ -183,6 +281,42 @@ bool flush_directory(const char* target) {
     return ok;
 }
 
+// A file with no name in the target's directory, on file systems that make them and
+// with /proc to name it by later: nothing is left behind if the save is killed.
+bool open_unnamed(output_file& file) {
+    if (::access("/proc/self/fd", X_OK) != 0) return false;
+    char directory[PATH_MAX];
+    directory_of(file.target, directory);
+    file.fd = FILE_CALL(open)(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    file.unnamed = file.fd >= 0;
+    return file.unnamed;
+}
+
+// Names the unnamed file: the target's name when there is no file there yet, else a
+// temporary's beside it, to be renamed over the target. at_target tells which.
+bool link_unnamed(output_file& file, bool& at_target) {
+    char fd_path[64];
+    std::snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", file.fd);
+    if (!file.existed) {
+        at_target = FILE_CALL(linkat)(AT_FDCWD, fd_path, AT_FDCWD, file.target, AT_SYMLINK_FOLLOW) == 0;
+        if (at_target || errno != EEXIST) return at_target;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        randomise_name(file.temporary);
+        if (FILE_CALL(linkat)(AT_FDCWD, fd_path, AT_FDCWD, file.temporary, AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) break;
+    }
+    file.temporary[0] = '\0';
+    return false;
+}
+
+void unlink_keeping_errno(const char* path) {
+    const int error = errno;
+    ::unlink(path);
+    errno = error;
+}
+
 }  // namespace
 
 bool output_open(output_file& file, const char* name) {
@@ -200,8 +334,14 @@ bool output_open(output_file& file, const char* name) {
 
     // A path at the length limit leaves no room for a name beside it.
     if (!temporary_name(file.target, file.temporary)) return exists && open_in_place(file);
+    remove_stale_temporaries(file.temporary);
+    if (open_unnamed(file)) return true;
     file.fd = FILE_CALL(mkstemp)(file.temporary);
-    if (file.fd >= 0) return true;
+    if (file.fd >= 0) {
+        // Held until the temporary is renamed or removed: a lock nobody holds marks it stale.
+        (void)::flock(file.fd, LOCK_EX | LOCK_NB);
+        return true;
+    }
     return exists && directory_refuses(errno) && open_in_place(file);
 }
 
@@ -217,11 +357,19 @@ bool output_commit(output_file& file, const std::uint8_t* data, std::size_t leng
     }
     ok = ok && ::fchmod(file.fd, file.mode) == 0;
     ok = ok && FILE_CALL(fsync)(file.fd) == 0;
+    bool at_target = false;
+    bool named = !file.unnamed;  // a temporary from mkstemp has its name from the start
+    if (ok && file.unnamed) named = ok = link_unnamed(file, at_target);
     if (FILE_CALL(close)(file.fd) != 0) ok = false;
     file.fd = -1;
+    if (at_target) {
+        if (ok) return flush_directory(file.target);
+        unlink_keeping_errno(file.target);
+        return false;
+    }
     if (ok && FILE_CALL(rename)(file.temporary, file.target) == 0) return flush_directory(file.target);
     const int error = errno;
-    ::unlink(file.temporary);
+    if (named) unlink_keeping_errno(file.temporary);
     // A sticky directory lets only the file's owner rename over it: write it where it is.
     return ok && file.existed && directory_refuses(error) && open_in_place(file) &&
            rewrite_in_place(file, data, length);

@@ -11,6 +11,7 @@
 struct output_file {
     int fd = -1;
     bool in_place = false;          // the directory takes no new file: the target itself is rewritten
+    bool unnamed = false;           // the new file has no name until it is complete
     char target[PATH_MAX] = {};     // the file that will hold the bytes
     char temporary[PATH_MAX] = {};  // where they are written first, unless in place
     mode_t mode = 0;                // permission bits the finished file gets
@@ -23,14 +24,17 @@ struct output_file {
 // exist, an existing file that is not writable, a name that exists but is not a
 // regular file, and a new name in a directory that cannot be written; nothing is
 // created then. An existing file in a directory that takes no new file is opened to
-// be rewritten in place.
+// be rewritten in place. The new file has no name while it is written where the file
+// system allows; elsewhere it is a temporary beside the target, and temporaries that
+// killed saves left beside the same target are removed first.
 bool output_open(output_file& file, const char* name);
 
 // Writes the bytes and puts them in place of the target: the new file gets the old
 // one's mode, owner and group (as far as the user may set them) and its extended
 // attributes and ACLs, then is renamed over the target and the directory flushed.
 // Where the rename is refused (a sticky directory, a file owned by another user) the
-// target is rewritten in place instead. On a failure before the rename the new file
+// target is rewritten in place instead: the new bytes over the old, the length cut
+// after, so that the file is never empty. On a failure before the rename the new file
 // is removed and the target left as it was; a failure while rewriting in place, or
 // while flushing the directory after the rename, is reported all the same.
 bool output_commit(output_file& file, const std::uint8_t* data, std::size_t length);
