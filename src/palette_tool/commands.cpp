@@ -15,6 +15,11 @@ constexpr const char* format_options =
     "      --background=REG     the register of the background (0)\n"
     "      --cursor=REG         the register of the cursor (the foreground's)\n";
 
+constexpr const char* install_options_text =
+    "  -t, --to=TERMINAL        kitty, foot, alacritty, xterm or urxvt\n"
+    "      --dry-run            print exactly what would change, and change nothing\n"
+    "  -f, --from=FORMAT        install: the input's format (else recognised)\n";
+
 }  // namespace
 
 std::span<const tool_command> tool_commands() {
@@ -32,6 +37,12 @@ std::span<const tool_command> tool_commands() {
         {"set", "[OPTION]... REG RR GG BB INPUT OUTPUT",
          "give register REG the six-bit colour RR GG BB (hexadecimal, 0-3f)", operation_format_options,
          run_set},
+        {"install", "--to TERMINAL [--dry-run] FILE",
+         "make FILE the colours TERMINAL starts with: a file of our own and one line\n"
+         "that includes it in the terminal's configuration (backed up first)",
+         install_options_text, run_install},
+        {"uninstall", "--to TERMINAL [--dry-run]",
+         "take out what install put in: the configuration is as it was before", nullptr, run_uninstall},
     };
     return table;
 }

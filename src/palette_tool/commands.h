@@ -23,3 +23,5 @@ int run_swap(int argc, char** argv);
 int run_copy(int argc, char** argv);
 int run_reverse(int argc, char** argv);
 int run_set(int argc, char** argv);
+int run_install(int argc, char** argv);
+int run_uninstall(int argc, char** argv);

@@ -1,0 +1,255 @@
+// The user's files as lines, and changes to them made all together or not at all.
+#include "palette_tool/install/config_files.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "palette_files/file_output.h"
+#include "palette_tool/tool.h"
+
+text_lines lines_of_bytes(const byte_string& bytes) {
+    text_lines text;
+    std::string line;
+    for (const auto b : bytes) {
+        if (b == '\n') {
+            text.lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(b));
+        }
+    }
+    text.final_newline = line.empty();
+    if (!line.empty()) text.lines.push_back(line);
+    return text;
+}
+
+byte_string bytes_of_lines(const text_lines& text) {
+    byte_string bytes;
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        bytes.insert(bytes.end(), text.lines[i].begin(), text.lines[i].end());
+        if (i + 1 < text.lines.size() || text.final_newline) bytes.push_back('\n');
+    }
+    return bytes;
+}
+
+void insert_line(text_lines& text, std::size_t at, const std::string& line) {
+    if (at > text.lines.size()) at = text.lines.size();
+    text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
+bool remove_line(text_lines& text, const std::string& line) {
+    bool found = false;
+    for (std::size_t i = text.lines.size(); i-- > 0;) {
+        if (text.lines[i] != line) continue;
+        text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(i));
+        found = true;
+    }
+    if (text.lines.empty()) text.final_newline = true;
+    return found;
+}
+
+std::string home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    const passwd* pw = ::getpwuid(::getuid());
+    if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/')
+        input_error("cannot tell the home folder: HOME is not set");
+    return pw->pw_dir;
+}
+
+std::string config_folder() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    return home_folder() + "/.config";
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\t' || (c >= 0x20 && c < 0x7f) || c >= 0xa0) {
+            out.push_back(ch);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::optional<byte_string> file_now(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        input_error("cannot read " + printable(path) + ": " + std::strerror(errno));
+    }
+    return read_input(path);
+}
+
+namespace {
+
+bool is_ours(const byte_string& bytes) {
+    const std::string first(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\n'));
+    return first.find("TINCTOR") != std::string::npos;
+}
+
+// Makes the folders above path that are missing; they go into made, outermost first.
+bool make_folders(const std::string& path, std::vector<std::string>& made) {
+    for (std::size_t at = 1; (at = path.find('/', at)) != std::string::npos; ++at) {
+        const std::string folder = path.substr(0, at);
+        if (::mkdir(folder.c_str(), 0777) == 0)
+            made.push_back(folder);
+        else if (errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+// Puts the file in the state given: its bytes, or no file. Keeps the mode of a file that is there.
+bool put_file(const std::string& path, const std::optional<byte_string>& bytes) {
+    if (!bytes) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    output_file file;
+    return output_open(file, path.c_str()) && output_commit(file, bytes->data(), bytes->size());
+}
+
+const char* role_name(file_change::role r) {
+    switch (r) {
+    case file_change::role::own_palette:
+        return "the palette";
+    case file_change::role::configuration:
+        return "the configuration";
+    case file_change::role::backup:
+        return "the backup";
+    }
+    return "";
+}
+
+void show_lines(const byte_string& bytes, std::size_t from, std::size_t to, char mark) {
+    const text_lines text = lines_of_bytes(bytes);
+    for (std::size_t i = from; i < to && i < text.lines.size(); ++i)
+        std::printf("  %zu %c %s\n", i + 1, mark, printable(text.lines[i]).c_str());
+}
+
+// The lines that differ, as the line numbers and texts removed and added.
+void show_difference(const byte_string& before, const byte_string& after) {
+    const auto a = lines_of_bytes(before).lines, b = lines_of_bytes(after).lines;
+    std::size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    show_lines(before, head, a.size() - tail, '-');
+    show_lines(after, head, b.size() - tail, '+');
+    if (head == a.size() && head == b.size()) std::printf("  (the newline at the end of the file)\n");
+}
+
+}  // namespace
+
+void change_set::put_own_file(const std::string& path, const byte_string& bytes) {
+    const auto before = file_now(path);
+    if (before && !is_ours(*before))
+        input_error(printable(path) + " is not a file of TINCTOR's; move it away first");
+    changes_.push_back({path, before, bytes, file_change::role::own_palette});
+}
+
+void change_set::remove_own_file(const std::string& path, bool folder_is_ours) {
+    const auto before = file_now(path);
+    if (!before) return;
+    if (!folder_is_ours && !is_ours(*before)) {
+        warn(printable(path) + " is not a file of TINCTOR's: left as it is");
+        return;
+    }
+    changes_.push_back({path, before, std::nullopt, file_change::role::own_palette});
+}
+
+void change_set::change_user_file(const std::string& path, const std::optional<byte_string>& before,
+                                  const text_lines& after) {
+    const byte_string bytes = bytes_of_lines(after);
+    if (before == bytes) return;
+    const std::string backup = backup_path(path);
+    if (before && !file_now(backup))
+        changes_.push_back({backup, std::nullopt, before, file_change::role::backup});
+    changes_.push_back({path, before, bytes, file_change::role::configuration});
+}
+
+void change_set::restore_user_file(const std::string& path, const byte_string& before,
+                                   const text_lines& after) {
+    const byte_string bytes = bytes_of_lines(after);
+    const std::string backup = backup_path(path);
+    const auto saved = file_now(backup);
+    // Created by install (no backup) and holding nothing but our line: it goes.
+    const bool goes = !saved && bytes.empty();
+    if (before != bytes || goes)
+        changes_.push_back(
+            {path, before, goes ? std::nullopt : std::optional(bytes), file_change::role::configuration});
+    if (saved && *saved == bytes)
+        changes_.push_back({backup, saved, std::nullopt, file_change::role::backup});
+    else if (saved)
+        note("kept the backup " + printable(backup) + ": the configuration has changed since it was made");
+}
+
+bool change_set::changes_anything() const {
+    for (const auto& c : changes_)
+        if (c.before != c.after) return true;
+    return false;
+}
+
+void change_set::show(const char* verb) const {
+    if (!changes_anything()) std::printf("Nothing to change: %s already.\n", verb);
+    for (const auto& c : changes_) {
+        if (c.before == c.after) continue;
+        const std::string name = printable(c.path);
+        if (!c.after) {
+            std::printf("Would remove %s (%s)\n", name.c_str(), role_name(c.kind));
+        } else if (!c.before) {
+            std::printf("Would create %s (%s):\n", name.c_str(), role_name(c.kind));
+            if (c.kind == file_change::role::backup)
+                std::printf("  a copy of the configuration as it is now\n");
+            else
+                show_lines(*c.after, 0, static_cast<std::size_t>(-1), '+');
+        } else {
+            std::printf("Would change %s (%s):\n", name.c_str(), role_name(c.kind));
+            show_difference(*c.before, *c.after);
+        }
+    }
+    for (const auto& w : warnings_) std::fprintf(stderr, "tinctor-palette: warning: %s\n", w.c_str());
+    for (const auto& n : notes_) std::printf("%s\n", n.c_str());
+}
+
+void change_set::commit() const {
+    std::vector<const file_change*> done;
+    std::vector<std::string> folders;
+    for (const auto& c : changes_) {
+        if (c.before == c.after) continue;
+        errno = 0;
+        if ((c.after && !make_folders(c.path, folders)) || !put_file(c.path, c.after)) {
+            const std::string reason = errno != 0 ? std::strerror(errno) : "failed";
+            bool undone = true;
+            for (auto it = done.rbegin(); it != done.rend(); ++it)
+                undone = put_file((*it)->path, (*it)->before) && undone;
+            for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::rmdir(it->c_str());
+            input_error("cannot write " + printable(c.path) + ": " + reason +
+                        (undone ? "; nothing was changed" : "; and could not undo every change before it"));
+        }
+        done.push_back(&c);
+    }
+    if (done.empty()) std::printf("Nothing to change.\n");
+    for (const auto* c : done) {
+        const std::string name = printable(c->path);
+        const char* what = !c->after ? "Removed" : !c->before ? "Created" : "Changed";
+        if (c->kind == file_change::role::backup && c->after)
+            std::printf("Saved a backup of the configuration as %s\n", name.c_str());
+        else
+            std::printf("%s %s (%s)\n", what, name.c_str(), role_name(c->kind));
+    }
+    for (const auto& w : warnings_) std::fprintf(stderr, "tinctor-palette: warning: %s\n", w.c_str());
+    for (const auto& n : notes_) std::printf("%s\n", n.c_str());
+}

@@ -1,0 +1,76 @@
+// What an installer changes in the user's files: texts as lines that join back to the
+// same bytes, and a set of file changes made all together or not at all.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/formats.h"
+
+// A text file's lines, without their newlines; joining them gives the bytes back.
+struct text_lines {
+    std::vector<std::string> lines;
+    bool final_newline = true;  // the last line ends with a newline
+};
+text_lines lines_of_bytes(const byte_string& bytes);
+byte_string bytes_of_lines(const text_lines& text);
+// Inserts line before index at; at the end of a file without a final newline it
+// stays without one, so that taking the line out again gives back the same bytes.
+void insert_line(text_lines& text, std::size_t at, const std::string& line);
+// Removes every line equal to line; false if there was none.
+bool remove_line(text_lines& text, const std::string& line);
+
+// The user's folders: XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::string home_folder();
+std::string config_folder();
+
+// text with control characters and bytes that are not printable shown as \xNN, so
+// that nothing from a file or a name reaches the terminal raw.
+std::string printable(std::string_view text);
+
+// A file as it is now: its bytes, or nothing when there is no such file. Exits with a
+// message when it exists but cannot be read.
+std::optional<byte_string> file_now(const std::string& path);
+
+struct file_change {
+    enum class role { own_palette, configuration, backup };
+    std::string path;
+    std::optional<byte_string> before;  // nothing: the file is not there
+    std::optional<byte_string> after;   // nothing: the file is removed
+    role kind = role::own_palette;
+};
+
+// The changes of one install or uninstall, and what to tell the user about them.
+class change_set {
+public:
+    // Our own file gets these bytes.
+    void put_own_file(const std::string& path, const byte_string& bytes);
+    // Our own file goes. Unless it lies in a folder of ours, it must say TINCTOR on
+    // its first line: another file of that name is left alone, with a warning.
+    void remove_own_file(const std::string& path, bool folder_is_ours = false);
+    // The user's file gets these bytes; before the first change it is copied to a
+    // backup beside it, which is named in the output.
+    void change_user_file(const std::string& path, const std::optional<byte_string>& before,
+                          const text_lines& after);
+    // After uninstall: the user's file with our lines taken out. Its backup goes when
+    // the two agree; a file that we created and that is now empty goes too.
+    void restore_user_file(const std::string& path, const byte_string& before, const text_lines& after);
+
+    void warn(const std::string& message) { warnings_.push_back(message); }
+    void note(const std::string& message) { notes_.push_back(message); }
+    bool changes_anything() const;
+
+    // Prints what would change, then the warnings and notes; changes nothing.
+    void show(const char* verb) const;
+    // Makes every change; when one fails, those made before are undone and the
+    // command exits with a message. Then prints what was done, the warnings and notes.
+    void commit() const;
+
+    static std::string backup_path(const std::string& path) { return path + ".tinctor-backup"; }
+
+private:
+    std::vector<file_change> changes_;
+    std::vector<std::string> warnings_, notes_;
+};

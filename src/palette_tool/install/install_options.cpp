@@ -1,0 +1,73 @@
+// The options of install and uninstall, and the way both carry out their changes.
+#include "palette_tool/install/install_options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+
+#include "palette_tool/tool.h"
+
+namespace {
+enum option_id { opt_dry_run = 256 };
+}  // namespace
+
+install_options parse_install_options(int argc, char** argv, bool with_from) {
+    static const option options[] = {
+        {"to", required_argument, nullptr, 't'},
+        {"name", required_argument, nullptr, 'n'},
+        {"dry-run", no_argument, nullptr, opt_dry_run},
+        {"from", required_argument, nullptr, 'f'},
+        {nullptr, 0, nullptr, 0},
+    };
+    install_options o;
+    std::string to;
+    bool named = false;
+    int c;
+    while ((c = getopt_long(argc, argv, with_from ? "t:n:f:" : "t:n:", options, nullptr)) != -1) {
+        switch (c) {
+        case 't':
+            to = optarg;
+            break;
+        case 'n':
+            o.name = optarg;
+            named = true;
+            break;
+        case opt_dry_run:
+            o.dry_run = true;
+            break;
+        case 'f':
+            if (with_from) {
+                o.from = named_format(optarg);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            std::exit(exit_bad_usage);
+        }
+    }
+    std::string names;
+    for (const auto& t : terminal_entries()) names += std::string(names.empty() ? "" : ", ") + t.name;
+    if (to.empty()) usage_error("name the terminal with --to: one of " + names);
+    o.terminal = terminal_named(to);
+    if (o.terminal == nullptr) usage_error("unknown terminal '" + printable(to) + "': one of " + names);
+    if (named && (o.name.empty() || o.name.size() > 64 || printable(o.name) != o.name ||
+                  o.name.find_first_of("/\\'\"[]") != std::string::npos))
+        usage_error("--name takes up to 64 printable characters without / \\ ' \" [ or ]");
+    o.installer = o.terminal->make();
+    if (named && !o.installer->takes_name())
+        usage_error(std::string(o.terminal->name) + " has no named schemes or profiles: leave out --name");
+    o.operand = optind;
+    return o;
+}
+
+void carry_out(install_options& o, change_set& changes, bool installing) {
+    std::printf("%s: %s\n", o.terminal->name, o.terminal->kind);
+    if (o.dry_run) {
+        changes.show(installing ? "the palette is installed" : "nothing of ours is installed");
+        o.installer->reload(true, installing);
+        return;
+    }
+    changes.commit();
+    if (changes.changes_anything()) o.installer->reload(false, installing);
+}

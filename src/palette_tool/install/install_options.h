@@ -1,0 +1,22 @@
+// The command line that install and uninstall share: --to TERMINAL, --name, --dry-run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "palette_tool/install/installer.h"
+
+struct install_options {
+    const terminal_entry* terminal = nullptr;
+    std::unique_ptr<terminal_installer> installer;
+    std::string name;
+    bool dry_run = false;
+    const palette_format* from = nullptr;
+    int operand = 0;  // the index in argv of the first operand
+};
+
+// Parses the options; a usage error for a missing or unknown terminal or a bad name.
+install_options parse_install_options(int argc, char** argv, bool with_from);
+
+// Makes the changes (or shows them in a dry run), then tells the running windows.
+void carry_out(install_options& options, change_set& changes, bool installing);

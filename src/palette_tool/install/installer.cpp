@@ -1,0 +1,66 @@
+// The table of terminals, and the install and uninstall of those that include a file.
+#include "palette_tool/install/installer.h"
+
+#include "palette_tool/tool.h"
+
+std::span<const terminal_entry> terminal_entries() {
+    static const terminal_entry table[] = {
+        {"kitty", "live: running kitty windows of yours reload on SIGUSR1", make_kitty_installer},
+        {"foot", "new windows: foot reads its configuration when a window starts", make_foot_installer},
+        {"alacritty", "live: alacritty reloads its configuration when it changes", make_alacritty_installer},
+        {"xterm", "live where X runs: the resources are merged with xrdb; new windows take them",
+         make_xterm_installer},
+        {"urxvt", "live where X runs: the resources are merged with xrdb; new windows take them",
+         make_urxvt_installer},
+    };
+    return table;
+}
+
+const terminal_entry* terminal_named(const std::string& name) {
+    for (const auto& t : terminal_entries())
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+byte_string palette_in_format(const char* format, const palette& colors) {
+    return format_named(format)->write(colors, terminal_extras{});
+}
+
+std::string own_folder() { return config_folder() + "/tinctor-palette"; }
+
+std::size_t include_installer::index_of(const text_lines& text, const std::string& line) const {
+    for (std::size_t i = 0; i < text.lines.size(); ++i)
+        if (text.lines[i] == line) return i;
+    return text.lines.size();
+}
+
+void include_installer::add_include(text_lines& text) const {
+    const std::string line = include_line();
+    if (index_of(text, line) == text.lines.size()) insert_line(text, include_at(text), line);
+}
+
+void include_installer::install(const palette& colors, const std::string&, change_set& changes) {
+    const std::string own = own_path(), config = config_path();
+    for (const auto& path : {own, config})
+        if (printable(path) != path) input_error("cannot install into " + printable(path) + ": an odd name");
+    changes.put_own_file(own, own_bytes(colors));
+    const auto before = file_now(config);
+    text_lines text = before ? lines_of_bytes(*before) : text_lines{};
+    add_include(text);
+    changes.change_user_file(config, before, text);
+    for (const auto i : overriding(text))
+        changes.warn(printable(config) + ":" + std::to_string(i + 1) + ": '" + printable(text.lines[i]) +
+                     "' sets a colour: " + why_it_wins());
+}
+
+void include_installer::uninstall(const std::string&, change_set& changes) {
+    const std::string config = config_path();
+    if (const auto before = file_now(config)) {
+        text_lines text = lines_of_bytes(*before);
+        if (remove_include(text))
+            changes.restore_user_file(config, *before, text);
+        else
+            changes.note(printable(config) + " has no include of ours");
+    }
+    changes.remove_own_file(own_path());
+}

@@ -1,0 +1,70 @@
+// The installers of tinctor-palette install and uninstall: one class a terminal,
+// one table of them by name, and the shared way of those that include a file of ours.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "palette_tool/install/config_files.h"
+
+class terminal_installer {
+public:
+    virtual ~terminal_installer() = default;
+    // --name: the visible name of our scheme or profile, where the terminal has one.
+    virtual bool takes_name() const { return false; }
+    // The changes that make the palette the colours the terminal starts with.
+    virtual void install(const palette& colors, const std::string& name, change_set& changes) = 0;
+    // The changes that take out exactly what install put in.
+    virtual void uninstall(const std::string& name, change_set& changes) = 0;
+    // After the changes are made (or, in a dry run, instead of them): tell the running
+    // windows, or say what would be done.
+    virtual void reload(bool /*dry_run*/, bool /*installed*/) {}
+};
+
+struct terminal_entry {
+    const char* name;
+    const char* kind;  // how running windows take the change: shown in the output and --help
+    std::unique_ptr<terminal_installer> (*make)();
+};
+
+// Every terminal, in the order --help lists them.
+std::span<const terminal_entry> terminal_entries();
+const terminal_entry* terminal_named(const std::string& name);
+
+// A terminal whose configuration includes a file: our palette goes into a file of our
+// own, and the user's configuration gets one line that includes it.
+class include_installer : public terminal_installer {
+public:
+    void install(const palette& colors, const std::string& name, change_set& changes) override;
+    void uninstall(const std::string& name, change_set& changes) override;
+
+protected:
+    virtual std::string config_path() const = 0;
+    virtual std::string own_path() const = 0;
+    virtual byte_string own_bytes(const palette& colors) const = 0;
+    virtual std::string include_line() const = 0;
+    // Where the include line goes in the user's configuration: the end, unless overridden.
+    virtual std::size_t include_at(const text_lines& text) const { return text.lines.size(); }
+    // Adds our include (once) and takes it out again.
+    virtual void add_include(text_lines& text) const;
+    virtual bool remove_include(text_lines& text) const { return remove_line(text, include_line()); }
+    // The lines of the configuration, with our include in it, that set colours over ours.
+    virtual std::vector<std::size_t> overriding(const text_lines& text) const = 0;
+    // Why such a line wins, for the warning.
+    virtual const char* why_it_wins() const { return "it comes after the include of ours and wins over it"; }
+    // The index of the line equal to ours; the number of lines if there is none.
+    std::size_t index_of(const text_lines& text, const std::string& line) const;
+};
+
+std::unique_ptr<terminal_installer> make_kitty_installer();
+std::unique_ptr<terminal_installer> make_foot_installer();
+std::unique_ptr<terminal_installer> make_alacritty_installer();
+std::unique_ptr<terminal_installer> make_xterm_installer();
+std::unique_ptr<terminal_installer> make_urxvt_installer();
+
+// The palette in a format of the table, as its writer gives it.
+byte_string palette_in_format(const char* format, const palette& colors);
+// Our own folder for files a terminal has no folder for.
+std::string own_folder();

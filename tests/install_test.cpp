@@ -1,0 +1,406 @@
+// tinctor-palette install and uninstall run as a subprocess on a temporary HOME for
+// each terminal: into no configuration, into one with colours and includes of its
+// own, twice, with a dry run, and through failures; uninstall gives back every byte.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "program_run.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct palette_run {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    write_bytes(path, {text.begin(), text.end()});
+}
+
+// A temporary HOME with a palette file in it, and the program run against it with
+// no display and an alacritty on PATH that says which version it is.
+class home_dir {
+public:
+    home_dir() {
+        write_text(bin_ / "alacritty", "#!/bin/sh\necho 'alacritty 0.13.2'\n");
+        fs::permissions(bin_ / "alacritty", fs::perms::owner_all);
+        // Colours none of which is a standard one, stored as the editor stores them (CR before LF).
+        std::vector<std::uint8_t> pal;
+        for (int i = 0; i < 16; ++i)
+            for (const int b : {(7 * i + 10) % 64, 13 + 3 * i, 63 - 4 * i, 0}) {
+                if (b == '\n') pal.push_back('\r');
+                pal.push_back(static_cast<std::uint8_t>(b));
+            }
+        write_bytes(io_ / "mine.pal", pal);
+    }
+    std::string operator/(const std::string& name) const { return home_ / name; }
+    const std::string& path() const { return home_.path(); }
+    std::string palette_file() const { return io_ / "mine.pal"; }
+    // What alacritty --version prints; empty: as if it were not installed.
+    void alacritty_says(const std::string& version) {
+        write_text(bin_ / "alacritty", version.empty() ? "#!/bin/sh\nexit 127\n"
+                                                       : "#!/bin/sh\necho 'alacritty " + version + "'\n");
+    }
+
+    palette_run run(const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env = {}) const {
+        ::setenv("HOME", home_.path().c_str(), 1);
+        ::setenv("PATH", (bin_.path() + ":/usr/bin:/bin").c_str(), 1);
+        for (const char* name : {"XDG_CONFIG_HOME", "KITTY_CONFIG_DIRECTORY", "DISPLAY"}) ::unsetenv(name);
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+        std::vector<std::string> argv = {TINCTOR_PALETTE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        palette_run r;
+        r.exit_code = run_child(argv, io_.path(), {"", io_ / "out", io_ / "err"});
+        r.out = read_text(io_ / "out");
+        r.err = read_text(io_ / "err");
+        fs::remove(io_ / "out");
+        fs::remove(io_ / "err");
+        return r;
+    }
+    palette_run install(const std::string& terminal, const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> args = {"install", "--to", terminal};
+        args.insert(args.end(), more.begin(), more.end());
+        args.push_back(palette_file());
+        return run(args);
+    }
+    palette_run uninstall(const std::string& terminal) const { return run({"uninstall", "--to", terminal}); }
+
+    // Every file under HOME, by its path inside it, with its bytes.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(home_.path()))
+            if (e.is_regular_file()) all[fs::relative(e.path(), home_.path())] = read_text(e.path());
+        return all;
+    }
+
+private:
+    scratch_dir home_, bin_, io_;
+};
+
+struct terminal_case {
+    const char* terminal;
+    const char* config;        // the user's configuration, inside HOME
+    const char* own;           // our file, inside HOME
+    const char* format;        // what our file is written in
+    const char* include;       // the line install adds
+    const char* with_colors;   // a configuration of the user's, with colours and includes
+    const char* winning_line;  // the line of it that sets colours over ours
+};
+
+const terminal_case terminals[] = {
+    {"kitty", ".config/kitty/kitty.conf", ".config/kitty/tinctor-palette.conf", "kitty",
+     "include tinctor-palette.conf",
+     "# mine\nfont_size 11\ninclude theme.conf\ncolor1 #ff0000\nbackground #101010",  // no final newline
+     nullptr},
+    {"foot", ".config/foot/foot.ini", ".config/foot/tinctor-palette.ini", "foot",
+     "include=HOME/.config/foot/tinctor-palette.ini",
+     "font=mono:size=10\ninclude=~/.config/foot/extra.ini\n\n[colors]\nregular1=ff0000\nalpha=1.0\n",
+     "regular1=ff0000"},
+    {"alacritty", ".config/alacritty/alacritty.toml", ".config/alacritty/tinctor-palette.toml",
+     "alacritty-toml", "import = ['HOME/.config/alacritty/tinctor-palette.toml']",
+     "[window]\nopacity = 0.9\n\n[colors.normal]\nred = \"#ff0000\"\n", "red = \"#ff0000\""},
+    {"xterm", ".Xresources", ".config/tinctor-palette/xterm.Xresources", "xresources",
+     "#include \"HOME/.config/tinctor-palette/xterm.Xresources\"",
+     "! mine\n#include \".Xresources.d/fonts\"\n*color1: #ff0000\nxterm*color2: #00ff00\nXTerm*faceName: "
+     "mono\n",
+     "xterm*color2: #00ff00"},
+    {"urxvt", ".Xresources", ".config/tinctor-palette/urxvt.Xresources", "xresources",
+     "#include \"HOME/.config/tinctor-palette/urxvt.Xresources\"",
+     "URxvt*font: xft:mono\n*.color1: #ff0000\nURxvt.background: #000000\n", nullptr},
+};
+
+std::string with_home(std::string text, const home_dir& home) {
+    for (std::size_t at; (at = text.find("HOME")) != std::string::npos;) text.replace(at, 4, home.path());
+    return text;
+}
+
+// Our file, read back by tinctor-palette itself, is the palette installed.
+void expect_own_file_is_the_palette(const home_dir& home, const terminal_case& t) {
+    const palette_run back =
+        home.run({"convert", "--from", t.format, "--to", "pal", home / t.own, home / "back.pal"});
+    ASSERT_EQ(back.exit_code, 0) << t.terminal << back.err;
+    EXPECT_EQ(read_bytes(home / "back.pal"), read_bytes(home.palette_file())) << t.terminal;
+    fs::remove(home / "back.pal");
+}
+
+}  // namespace
+
+TEST(Install, IntoNoConfigurationTwiceThenUninstallLeavesNothing) {
+    for (const auto& t : terminals) {
+        home_dir home;
+        palette_run r = home.install(t.terminal);
+        ASSERT_EQ(r.exit_code, 0) << t.terminal << r.err;
+        EXPECT_EQ(read_text(home / t.config), with_home(t.include, home) + "\n") << t.terminal;
+        expect_own_file_is_the_palette(home, t);
+        EXPECT_TRUE(contains(r.out, std::string(t.terminal) + ": ")) << r.out;  // the kind of reload
+        EXPECT_FALSE(fs::exists(home / (std::string(t.config) + ".tinctor-backup"))) << "nothing to back up";
+
+        const auto installed = home.files();
+        r = home.install(t.terminal);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, "Nothing to change.")) << t.terminal << r.out;
+        EXPECT_EQ(home.files(), installed) << t.terminal;
+
+        r = home.uninstall(t.terminal);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(home.files(), (std::map<std::string, std::string>{})) << t.terminal << r.out;
+    }
+}
+
+TEST(Install, BesideTheUsersColoursAndIncludesThenUninstallIsByteForByte) {
+    for (const auto& t : terminals) {
+        home_dir home;
+        write_text(home / t.config, t.with_colors);
+        fs::permissions(home / t.config,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const auto before = home.files();
+
+        palette_run r = home.install(t.terminal);
+        ASSERT_EQ(r.exit_code, 0) << t.terminal << r.err;
+        const std::string backup = home / (std::string(t.config) + ".tinctor-backup");
+        EXPECT_EQ(read_text(backup), t.with_colors) << t.terminal;
+        EXPECT_TRUE(contains(r.out, backup)) << "the backup is named: " << r.out;
+        EXPECT_EQ(fs::status(home / t.config).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        expect_own_file_is_the_palette(home, t);
+        // The configuration is the user's, one line added.
+        std::string config = read_text(home / t.config);
+        const std::string line = with_home(t.include, home);
+        const auto at = config.find(line);
+        ASSERT_NE(at, std::string::npos) << t.terminal << config;
+        config.erase(at, line.size());
+        if (at < config.size() && config[at] == '\n')
+            config.erase(at, 1);
+        else if (at > 0 && config[at - 1] == '\n')
+            config.erase(at - 1, 1);
+        EXPECT_EQ(config, t.with_colors) << t.terminal;
+        // The line that sets colours over ours is named, and no other warning is given.
+        if (t.winning_line != nullptr) {
+            EXPECT_TRUE(contains(r.err, std::string("warning: ") + home / t.config + ":")) << r.err;
+            EXPECT_TRUE(contains(r.err, t.winning_line)) << t.terminal << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << t.terminal;
+        }
+
+        const auto installed = home.files();
+        EXPECT_EQ(home.install(t.terminal).exit_code, 0);
+        EXPECT_EQ(home.files(), installed) << t.terminal;
+
+        r = home.uninstall(t.terminal);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(home.files(), before) << t.terminal << r.out;
+    }
+}
+
+TEST(Install, DryRunPrintsTheChangesAndMakesNone) {
+    for (const auto& t : terminals) {
+        home_dir home;
+        write_text(home / t.config, t.with_colors);
+        const auto before = home.files();
+        palette_run r = home.install(t.terminal, {"--dry-run"});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(home.files(), before) << t.terminal;
+        EXPECT_TRUE(contains(r.out, "Would create " + home / t.own)) << r.out;
+        EXPECT_TRUE(contains(r.out, "Would change " + home / t.config)) << r.out;
+        EXPECT_TRUE(contains(r.out, "+ " + with_home(t.include, home) + "\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "Would create " + home / t.config + ".tinctor-backup")) << r.out;
+
+        ASSERT_EQ(home.install(t.terminal).exit_code, 0);
+        const auto installed = home.files();
+        r = home.run({"uninstall", "--dry-run", "--to", t.terminal});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(home.files(), installed);
+        EXPECT_TRUE(contains(r.out, "- " + with_home(t.include, home) + "\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "Would remove " + home / t.own)) << r.out;
+    }
+}
+
+TEST(Install, ANewPaletteReplacesOnlyOurFile) {
+    home_dir home;
+    ASSERT_EQ(home.install("kitty").exit_code, 0);
+    const std::string config = read_text(home / ".config/kitty/kitty.conf");
+    write_bytes(home.palette_file(), std::vector<std::uint8_t>(64, 0x15));
+    const palette_run r = home.run({"install", "--dry-run", "--to", "kitty", home.palette_file()});
+    EXPECT_TRUE(contains(r.out, "Would change " + home / ".config/kitty/tinctor-palette.conf")) << r.out;
+    EXPECT_TRUE(contains(r.out, "- color0 #")) << r.out;
+    EXPECT_TRUE(contains(r.out, "+ color0 #555555")) << r.out;
+    ASSERT_EQ(home.install("kitty").exit_code, 0);
+    EXPECT_EQ(read_text(home / ".config/kitty/kitty.conf"), config);
+    EXPECT_TRUE(contains(read_text(home / ".config/kitty/tinctor-palette.conf"), "color15 #555555\n"));
+}
+
+TEST(Install, FollowsXdgConfigHomeAndKittysOwnFolder) {
+    home_dir home;
+    palette_run r =
+        home.run({"install", "--to", "foot", home.palette_file()}, {{"XDG_CONFIG_HOME", home / "cfg"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_text(home / "cfg/foot/foot.ini"), "include=" + home / "cfg/foot/tinctor-palette.ini\n");
+    r = home.run({"install", "--to", "kitty", home.palette_file()}, {{"KITTY_CONFIG_DIRECTORY", home / "k"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(home / "k/tinctor-palette.conf"));
+}
+
+// foot takes include= in its main section only, and reads later lines over it.
+TEST(Install, FootIncludeStandsInTheMainSection) {
+    struct row {
+        const char* before;
+        const char* after;
+    };
+    const row rows[] = {
+        {"[colors]\nregular0=000000\n", "include=OWN\n[colors]\nregular0=000000\n"},
+        {"# top\nfont=x\n\n[cursor]\nstyle=beam\n", "# top\nfont=x\ninclude=OWN\n\n[cursor]\nstyle=beam\n"},
+        {"font=x\n[colors]\nregular0=000000\n[main]\nterm=foot\n\n",
+         "font=x\n[colors]\nregular0=000000\n[main]\nterm=foot\ninclude=OWN\n\n"},
+    };
+    for (const auto& row : rows) {
+        home_dir home;
+        write_text(home / ".config/foot/foot.ini", row.before);
+        const palette_run r = home.install("foot");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string expected = row.after;
+        expected.replace(expected.find("OWN"), 3, home / ".config/foot/tinctor-palette.ini");
+        EXPECT_EQ(read_text(home / ".config/foot/foot.ini"), expected);
+        // Only a [colors] line after our include wins.
+        EXPECT_EQ(contains(r.err, "regular0=000000"), std::string(row.before).starts_with("[colors]"))
+            << r.err;
+    }
+}
+
+// alacritty: TOML from 0.13 on, YAML before; an import list of the user's gets our file.
+TEST(Install, AlacrittyVersionAndImportsDecideWhatIsWritten) {
+    struct row {
+        const char* version;  // what alacritty --version says; empty: not installed
+        const char* file;     // the user's configuration, if any
+        const char* before;
+        const char* after;  // with OWN for our file's path
+    };
+    const row rows[] = {
+        {"0.11.0", nullptr, nullptr, "import: ['OWN.yml']\n"},
+        {"0.11.0", "alacritty.yml", "import:\n  - ~/a.yml\nfont:\n  size: 9\n",
+         "import:\n  - ~/a.yml\n  - 'OWN.yml'\nfont:\n  size: 9\n"},
+        {"0.11.0", "alacritty.yml", "---\nimport: [~/a.yml]\n", "---\nimport: [~/a.yml, 'OWN.yml']\n"},
+        {"0.12.3", "alacritty.yml", "---\nwindow:\n  opacity: 1\n",
+         "---\nimport: ['OWN.yml']\nwindow:\n  opacity: 1\n"},
+        {"0.13.0", "alacritty.toml", "import = [\"~/a.toml\"] # theirs\n[font]\nsize = 9\n",
+         "import = [\"~/a.toml\", 'OWN.toml'] # theirs\n[font]\nsize = 9\n"},
+        {"0.13.0", "alacritty.toml", "import = [\n  \"~/a.toml\",\n]\n",
+         "import = [\n  'OWN.toml',\n  \"~/a.toml\",\n]\n"},
+        {"", "alacritty.yml", "font:\n  size: 9\n", "import: ['OWN.yml']\nfont:\n  size: 9\n"},
+        {"", nullptr, nullptr, "import = ['OWN.toml']\n"},
+    };
+    for (const auto& row : rows) {
+        home_dir home;
+        home.alacritty_says(row.version);
+        const std::string dir = home / ".config/alacritty/";
+        if (row.file != nullptr) write_text(dir + row.file, row.before);
+        const palette_run r = home.install("alacritty");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string expected = row.after;
+        expected.replace(expected.find("OWN"), 3, dir + "tinctor-palette");
+        const bool yaml = contains(expected, ".yml");
+        EXPECT_EQ(read_text(dir + (yaml ? "alacritty.yml" : "alacritty.toml")), expected) << row.version;
+        const terminal_case t = {
+            "alacritty",
+            "",
+            yaml ? ".config/alacritty/tinctor-palette.yml" : ".config/alacritty/tinctor-palette.toml",
+            yaml ? "alacritty-yaml" : "alacritty-toml",
+            "",
+            "",
+            nullptr};
+        expect_own_file_is_the_palette(home, t);
+        ASSERT_EQ(home.uninstall("alacritty").exit_code, 0);
+        if (row.file != nullptr) {
+            EXPECT_EQ(read_text(dir + row.file), row.before) << row.version;
+        } else {
+            EXPECT_EQ(home.files(), (std::map<std::string, std::string>{}));
+        }
+    }
+}
+
+TEST(Install, UsageErrorsExitWith2) {
+    home_dir home;
+    const std::pair<std::vector<std::string>, const char*> rows[] = {
+        {{"install", home.palette_file()}, "name the terminal with --to: one of kitty, foot"},
+        {{"install", "--to", "vt52", home.palette_file()}, "unknown terminal 'vt52'"},
+        {{"install", "--to", "kitty", "--name", "x", home.palette_file()}, "kitty has no named schemes"},
+        {{"install", "--to", "kitty"}, "install takes one FILE"},
+        {{"uninstall", "--to", "kitty", "x"}, "uninstall takes no operand"},
+    };
+    for (const auto& [args, message] : rows) {
+        const palette_run r = home.run(args);
+        EXPECT_EQ(r.exit_code, 2) << message;
+        EXPECT_TRUE(contains(r.err, message)) << r.err;
+    }
+    EXPECT_EQ(home.files(), (std::map<std::string, std::string>{}));
+    const palette_run bad = home.run({"install", "--to", "kitty", home / "missing.pal"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(home.files(), (std::map<std::string, std::string>{}));
+}
+
+TEST(Install, UninstallKeepsWhatTheUserChangedSince) {
+    home_dir home;
+    write_text(home / ".config/kitty/kitty.conf", "font_size 11\n");
+    ASSERT_EQ(home.install("kitty").exit_code, 0);
+    write_text(home / ".config/kitty/kitty.conf",
+               read_text(home / ".config/kitty/kitty.conf") + "color4 #0000ff\n");
+    const palette_run again = home.install("kitty");
+    EXPECT_TRUE(contains(again.err, "kitty.conf:3: 'color4 #0000ff'")) << again.err;
+    const palette_run r = home.uninstall("kitty");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_text(home / ".config/kitty/kitty.conf"), "font_size 11\ncolor4 #0000ff\n");
+    EXPECT_TRUE(contains(r.out, "kept the backup")) << r.out;
+    EXPECT_EQ(read_text(home / ".config/kitty/kitty.conf.tinctor-backup"), "font_size 11\n");
+}
+
+// A folder that takes no more (a full disk, a read-only one) in the middle of an
+// install: what was written before is undone, and every file is as it was.
+TEST(Install, AFailureInTheMiddleLeavesEveryFileAsItWas) {
+    home_dir home;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (needs a mount namespace)";
+    struct row {
+        const char* terminal;
+        const char* folder;  // mounted as a small file system
+        const char* config;  // the user's configuration, in it
+        bool read_only;
+    };
+    const row rows[] = {
+        // Two pages: the configuration and our file fill them, the backup finds no room.
+        {"kitty", ".config/kitty", ".config/kitty/kitty.conf", false},
+        // The home folder read-only, the configuration folder beneath it not.
+        {"xterm", "", ".Xresources", true},
+    };
+    for (const auto& row : rows) {
+        const std::string folder = home / row.folder;
+        fs::create_directories(folder);
+        ASSERT_EQ(::mount("tinctor-test", folder.c_str(), "tmpfs", 0, "size=8k"), 0) << std::strerror(errno);
+        write_text(home / row.config, "color1 #ff0000\n");
+        if (row.read_only) {
+            fs::create_directories(home / ".config");
+            ASSERT_EQ(::mount("tinctor-test", (home / ".config").c_str(), "tmpfs", 0, "size=64k"), 0);
+            ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        }
+        const auto before = home.files();
+        const palette_run r = home.install(row.terminal);
+        EXPECT_EQ(r.exit_code, 1) << row.terminal << r.out;
+        EXPECT_TRUE(contains(r.err, "nothing was changed")) << r.err;
+        EXPECT_EQ(home.files(), before) << row.terminal;
+        if (row.read_only) ::umount2((home / ".config").c_str(), MNT_DETACH);
+        ::umount2(folder.c_str(), MNT_DETACH);
+    }
+}
