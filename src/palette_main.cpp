@@ -7,6 +7,7 @@
 
 #include "interchange/formats.h"
 #include "palette_tool/commands.h"
+#include "palette_tool/completion.h"
 #include "palette_tool/tool.h"
 
 #ifndef TINCTOR_VERSION
@@ -15,7 +16,13 @@
 
 namespace {
 
-enum option_id { opt_list = 256, opt_version };
+enum option_id { opt_list = 256, opt_version, opt_completion };
+
+// The program's own options, for --help and for shell completion.
+constexpr const char* program_options =
+    "      --list-formats       list the formats, their extensions and directions\n"
+    "  -h, --help               show this help and exit (COMMAND --help: that command's)\n"
+    "      --version            show the version and exit\n";
 
 void print_help() {
     std::printf("%s\n", usage_lines().c_str());
@@ -40,11 +47,8 @@ void print_help() {
             if (commands[j].options == options) names += std::string(", ") + commands[j].name;
         std::printf("\nOptions of %s:\n%s", names.c_str(), options);
     }
+    std::printf("\nOther options:\n%s", program_options);
     std::printf(
-        "\nOther options:\n"
-        "      --list-formats       list the formats, their extensions and directions\n"
-        "  -h, --help               show this help and exit (COMMAND --help: that command's)\n"
-        "      --version            show the version and exit\n"
         "\n"
         "Exit status: 0 on success, 1 for bad input or a file that cannot be read or\n"
         "written, 2 for bad usage.\n");
@@ -80,6 +84,8 @@ int main(int argc, char** argv) {
         {"list-formats", no_argument, nullptr, opt_list},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, opt_version},
+        // Not in --help: what the shell completion scripts ask (palette_tool/completion.h).
+        {"completion", required_argument, nullptr, opt_completion},
         {nullptr, 0, nullptr, 0},
     };
     argv[0] = const_cast<char*>("tinctor-palette");  // getopt's messages name the program
@@ -94,6 +100,11 @@ int main(int argc, char** argv) {
         case 'h':
             print_help();
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exit_bad_input;
+        case opt_completion: {
+            const char* operand = optind < argc ? argv[optind] : nullptr;
+            if (!print_completion(optarg, operand, program_options)) return exit_bad_usage;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exit_bad_input;
+        }
         case opt_version:
             std::printf("tinctor-palette %s\n", TINCTOR_VERSION);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exit_bad_input;

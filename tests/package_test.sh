@@ -28,6 +28,14 @@ for page in "$work"/root/usr/share/man/man1/tinctor.1.gz "$work"/root/usr/share/
     MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'EXIT STATUS'
 done
 
+# The licence as the package's copyright file, and the shell completions where each
+# shell looks.
+grep -q '^MIT License$' "$work/root/usr/share/doc/tinctor/copyright"
+grep -q 'Copyright (c) 2026 The TINCTOR developers' "$work/root/usr/share/doc/tinctor/copyright"
+grep -q '^complete -F _tinctor_palette tinctor-palette$' "$work/root/usr/share/bash-completion/completions/tinctor-palette"
+grep -q '^#compdef tinctor-palette$' "$work/root/usr/share/zsh/vendor-completions/_tinctor-palette"
+grep -q '^complete -c tinctor-palette' "$work/root/usr/share/fish/vendor_completions.d/tinctor-palette.fish"
+
 # The converter: its version, and the standard palette file to a kitty theme.
 palette="$work/root/usr/bin/tinctor-palette"
 [ "$("$palette" --version)" = "tinctor-palette 1.0.0" ]

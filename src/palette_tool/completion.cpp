@@ -1,0 +1,133 @@
+// What shell completion asks tinctor-palette: the commands, their options and the
+// format names, read from the tables that define them, so no script keeps a list.
+#include "palette_tool/completion.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "interchange/formats.h"
+#include "palette_tool/commands.h"
+
+namespace {
+
+std::string_view trim_spaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+struct option_row {
+    std::string_view spelling, argument;
+    std::string description;
+};
+
+void add_row(std::vector<option_row>& rows, std::string_view spelling, std::string_view argument,
+             std::string description) {
+    for (const auto& r : rows)
+        if (r.spelling == spelling) return;
+    rows.push_back({spelling, argument, std::move(description)});
+}
+
+// The spellings of one option ("-f, --from=FORMAT", "-o FILE", "--from FORMAT"),
+// split at commas; the argument's name follows "=" on a long one or a space, and
+// every spelling of the option takes it.
+void add_option(std::vector<option_row>& rows, std::string_view spellings, const std::string& description) {
+    std::string_view pieces[4];
+    int count = 0;
+    std::string_view argument;
+    for (std::string_view rest = spellings; !rest.empty() && count < 4;) {
+        const auto comma = rest.find(',');
+        std::string_view piece = trim_spaces(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        const auto mark = piece.find_first_of("=[ ");
+        if (mark != std::string_view::npos) {
+            std::string_view name = piece.substr(mark);
+            while (!name.empty() && (name.front() == '=' || name.front() == '[' || name.front() == ' '))
+                name.remove_prefix(1);
+            if (name.ends_with(']')) name.remove_suffix(1);
+            argument = name;
+            piece = piece.substr(0, mark);
+        }
+        if (piece.starts_with('-')) pieces[count++] = piece;
+    }
+    for (int i = 0; i < count; ++i) add_row(rows, pieces[i], argument, description);
+}
+
+// The options of a help text as --help prints it: each option line starts with its
+// spellings, then two spaces or more and the description, which indented lines
+// without a dash continue.
+void add_help_options(std::vector<option_row>& rows, const char* help) {
+    std::string_view text = help == nullptr ? "" : help;
+    std::size_t first_of_option = rows.size();
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = trim_spaces(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.empty()) continue;
+        if (!line.starts_with('-')) {
+            for (std::size_t i = first_of_option; i < rows.size(); ++i)
+                rows[i].description += " " + std::string(line);
+            continue;
+        }
+        const auto gap = line.find("  ");
+        first_of_option = rows.size();
+        add_option(
+            rows, line.substr(0, gap),
+            gap == std::string_view::npos ? std::string() : std::string(trim_spaces(line.substr(gap))));
+    }
+}
+
+// The options a synopsis shows in brackets ("[--from FORMAT] FILE") that the help
+// text does not list.
+void add_synopsis_options(std::vector<option_row>& rows, std::string_view synopsis) {
+    for (auto open = synopsis.find("[-"); open != std::string_view::npos;
+         open = synopsis.find("[-", open + 1)) {
+        const auto close = synopsis.find(']', open);
+        if (close == std::string_view::npos) break;
+        add_option(rows, synopsis.substr(open + 1, close - open - 1), "");
+    }
+}
+
+void print_rows(const std::vector<option_row>& rows) {
+    for (const auto& r : rows)
+        std::printf("%.*s\t%.*s\t%s\n", static_cast<int>(r.spelling.size()), r.spelling.data(),
+                    static_cast<int>(r.argument.size()), r.argument.data(), r.description.c_str());
+}
+
+}  // namespace
+
+bool print_completion(std::string_view what, const char* operand, const char* program_options) {
+    if (what == "commands") {
+        for (const auto& c : tool_commands()) {
+            std::string summary = c.summary;
+            for (char& ch : summary)
+                if (ch == '\n' || ch == '\t') ch = ' ';
+            std::printf("%s\t%s\n", c.name, summary.c_str());
+        }
+        return true;
+    }
+    if (what == "options") {
+        std::vector<option_row> rows;
+        if (operand == nullptr) {
+            add_help_options(rows, program_options);
+        } else {
+            const tool_command* command = command_named(operand);
+            if (command == nullptr) return false;
+            add_help_options(rows, command->options);
+            add_synopsis_options(rows, command->synopsis);
+            add_row(rows, "--help", "", "show this command's help and exit");
+        }
+        print_rows(rows);
+        return true;
+    }
+    if (what == "values") {
+        const std::string_view argument = operand == nullptr ? "" : operand;
+        if (argument == "FORMAT")
+            for (const auto& f : palette_formats()) std::printf("%s\t%s\n", f.name, f.extensions);
+        if (argument == "REG")
+            for (int r = 0; r < 16; ++r) std::printf("%d\tregister %d\n", r, r);
+        return true;
+    }
+    return false;
+}
