@@ -73,7 +73,7 @@ complete_fish() {
 if [ -f /usr/share/bash-completion/bash_completion ]; then
     ran=$((ran + 1))
     check bash tinctor-palette "" -- $(tinctor-palette --completion=commands | cut -f1)
-    check bash tinctor-palette co -- convert
+    check bash tinctor-palette conv -- convert
     check bash tinctor-palette --v -- --version
     check bash tinctor-palette convert --f -- --from= --foreground=
     check bash tinctor-palette convert --from = gp -- gpl
@@ -98,7 +98,7 @@ fi
 
 if command -v fish >/dev/null; then
     ran=$((ran + 1))
-    check fish tinctor-palette co -- convert
+    check fish tinctor-palette conv -- convert
     check fish tinctor-palette convert --f -- --from= --foreground=
     check fish tinctor-palette convert --to=gp -- --to=gpl
     check fish tinctor-palette convert -t gp -- gpl
