@@ -3,7 +3,9 @@
 // anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,15 @@
 namespace {
 
 using six_bit_palette = std::array<rgb, 16>;
+
+}  // namespace
+
+// Colours in failure messages as their three six-bit values.
+void PrintTo(const rgb& c, std::ostream* os) {
+    *os << "(" << c.red << "," << c.green << "," << c.blue << ")";
+}
+
+namespace {
 
 // Sixteen colours that differ in every component, so that any misplaced register shows.
 six_bit_palette distinct_palette() {
@@ -149,4 +160,160 @@ TEST(PaletteOperations, BadOperandsWriteNothing) {
         EXPECT_EQ(read_text(dir / "keep.dac"), "old") << c.message;
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.dac", "keep.dac"}));
+}
+
+namespace {
+
+// Runs OP on the palette in a DAC dump and returns the result (black if it failed).
+six_bit_palette run_on(const six_bit_palette& input, std::vector<std::string> args,
+                       palette_run* run = nullptr) {
+    scratch_dir dir;
+    write_bytes(dir / "in.dac", dac_bytes(input));
+    args.insert(args.end(), {"in.dac", "out.dac"});
+    const palette_run r = run_palette(args, "", dir.path());
+    if (run != nullptr) *run = r;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return read_dac(dir / "out.dac");
+}
+
+rgb grey(int v) { return {v, v, v}; }
+
+}  // namespace
+
+TEST(PaletteOperations, SpreadInRgbStepsTheSixBitValuesEvenly) {
+    struct case_row {
+        int first, last;
+        rgb a, b;
+    };
+    const case_row cases[] = {
+        {0, 15, grey(0), grey(63)},         // 4.2 a step: rounded, never a half
+        {3, 7, {10, 50, 0}, {30, 10, 63}},  // rising, falling, and 31.5 at the middle
+        {12, 9, {63, 0, 1}, {0, 63, 2}},    // given high to low
+    };
+    for (const auto& c : cases) {
+        six_bit_palette input = distinct_palette();
+        input[static_cast<std::size_t>(c.first)] = c.a;
+        input[static_cast<std::size_t>(c.last)] = c.b;
+        const six_bit_palette out =
+            run_on(input, {"spread", std::to_string(c.first), std::to_string(c.last), "--space", "rgb"});
+        six_bit_palette expected = input;
+        const int n = std::abs(c.last - c.first), dir = c.last > c.first ? 1 : -1;
+        for (int i = 1; i < n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            expected[static_cast<std::size_t>(c.first + dir * i)] = {
+                static_cast<int>(std::lround(c.a.red + (c.b.red - c.a.red) * t)),
+                static_cast<int>(std::lround(c.a.green + (c.b.green - c.a.green) * t)),
+                static_cast<int>(std::lround(c.a.blue + (c.b.blue - c.a.blue) * t))};
+        }
+        EXPECT_EQ(out, expected) << c.first << " to " << c.last;
+    }
+}
+
+TEST(PaletteOperations, SpreadInOklabStepsLightnessEvenlyAndKeepsGreysGrey) {
+    // OKLab's mid grey, L 0.5, is #636363 (CSS Color 4's oklch(50% 0 0)); 99 lies
+    // between the six-bit levels 24 (97) and 25 (101), the exact scale 24.3 nearer 24.
+    six_bit_palette input = distinct_palette();
+    input[4] = grey(0);
+    input[6] = grey(63);
+    six_bit_palette out = run_on(input, {"spread", "4", "6"});
+    six_bit_palette expected = input;
+    expected[5] = grey(24);
+    EXPECT_EQ(out, expected);
+    // The linear ramp puts 31.5, rounded up, there instead.
+    expected[5] = grey(32);
+    EXPECT_EQ(run_on(input, {"spread", "--space=rgb", "4", "6"}), expected);
+
+    // Eight steps from grey 8 to white: greys, lighter at every step, and each step's
+    // OKLab lightness (the cube root of linear light, for a grey) within a level of even.
+    input[8] = grey(8);
+    input[15] = grey(63);
+    out = run_on(input, {"spread", "15", "8"});
+    auto lightness = [](int v) {
+        const double e = ((v << 2) | (v >> 4)) / 255.0;
+        return std::cbrt(e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4));
+    };
+    for (int i = 9; i < 15; ++i) {
+        const rgb c = out[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(c.red == c.green && c.green == c.blue) << i;
+        EXPECT_GT(c.red, out[static_cast<std::size_t>(i - 1)].red) << i;
+        const double wanted = lightness(8) + (1 - lightness(8)) * (i - 8) / 7.0;
+        EXPECT_LT(std::abs(lightness(c.red) - wanted), lightness(c.red + 1) - lightness(c.red)) << i;
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[static_cast<std::size_t>(i)], input[static_cast<std::size_t>(i)]);
+}
+
+TEST(PaletteOperations, SpreadThatTheGridCannotMakeDistinctIsRefusedOrWarned) {
+    scratch_dir dir;
+    six_bit_palette input = distinct_palette();
+    input[0] = {0, 0, 0};
+    input[15] = {0, 0, 5};
+    write_bytes(dir / "in.dac", dac_bytes(input));
+    write_bytes(dir / "keep.dac", {'o', 'l', 'd'});
+    for (const std::string space : {"oklab", "rgb"}) {
+        const palette_run r =
+            run_palette({"spread", "0", "15", "--space", space, "in.dac", "keep.dac"}, "", dir.path());
+        EXPECT_EQ(r.exit_code, 1) << space;
+        EXPECT_EQ(r.err,
+                  "tinctor-palette: the six-bit grid has no 16 distinct colours from 00 00 00 to 00 00 05: "
+                  "registers 0 and 1 would both be 00 00 00 (--allow-repeats writes the ramp anyway)\n")
+            << space;
+        EXPECT_EQ(read_text(dir / "keep.dac"), "old");
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.dac", "keep.dac"}));
+    // Asked to, it writes the repeats, and still says so.
+    palette_run r;
+    const six_bit_palette out = run_on(input, {"spread", "--space=rgb", "--allow-repeats", "0", "15"}, &r);
+    EXPECT_TRUE(contains(r.err, "warning: the six-bit grid has no 16 distinct colours")) << r.err;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(out[static_cast<std::size_t>(i)], (rgb{0, 0, (5 * i + 7) / 15})) << i;
+    // Six registers five levels apart fit in rgb (OKLab crowds its steps toward the light end).
+    input[5] = {0, 0, 5};
+    const six_bit_palette six = run_on(input, {"spread", "0", "5", "--space", "rgb"}, &r);
+    EXPECT_EQ(r.err, "");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(six[static_cast<std::size_t>(i)], (rgb{0, 0, i})) << i;
+
+    const palette_run bad =
+        run_palette({"spread", "--space", "hsv", "0", "15", "in.dac", "keep.dac"}, "", dir.path());
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_TRUE(contains(bad.err, "--space takes oklab or rgb, not 'hsv'")) << bad.err;
+}
+
+TEST(PaletteOperations, SortByLightnessOrHueKeepsEqualKeysInRegisterOrder) {
+    // OKLab L of the sRGB primaries and secondaries: blue 0.452, red 0.628, magenta
+    // 0.702, green 0.866, cyan 0.905, yellow 0.968; their hues: red 29, yellow 110,
+    // green 142, cyan 195, blue 264, magenta 328 degrees.
+    const rgb red{63, 0, 0}, green{0, 63, 0}, blue{0, 0, 63}, cyan{0, 63, 63}, magenta{63, 0, 63},
+        yellow{63, 63, 0}, dark_red{21, 0, 0}, mid_red{42, 0, 0};
+    six_bit_palette input = {grey(63), red, green,    blue,    cyan,     magenta, yellow,  grey(0),
+                             grey(30), red, dark_red, mid_red, grey(10), blue,    grey(0), grey(0)};
+    struct case_row {
+        std::vector<std::string> args;
+        six_bit_palette expected;
+    };
+    const case_row cases[] = {
+        {{"sort", "0", "7"},
+         {grey(0), blue, red, magenta, green, cyan, yellow, grey(63), grey(30), red, dark_red, mid_red,
+          grey(10), blue, grey(0), grey(0)}},
+        {{"sort", "7", "0", "--by=lightness"},
+         {grey(0), blue, red, magenta, green, cyan, yellow, grey(63), grey(30), red, dark_red, mid_red,
+          grey(10), blue, grey(0), grey(0)}},
+        {{"sort", "--by", "hue", "0", "7"},
+         {grey(0), grey(63), red, yellow, green, cyan, blue, magenta, grey(30), red, dark_red, mid_red,
+          grey(10), blue, grey(0), grey(0)}},
+        // Three reds of one hue keep their order (63, 21, 42); the greys come first by lightness.
+        {{"sort", "8", "13", "--by", "hue"},
+         {grey(63), red, green, blue, cyan, magenta, yellow, grey(0), grey(10), grey(30), red, dark_red,
+          mid_red, blue, grey(0), grey(0)}},
+        {{"sort", "14", "15"}, input},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run_on(input, c.args), c.expected) << c.args[1] << " " << c.args[2] << " " << c.args.back();
+
+    scratch_dir dir;
+    write_bytes(dir / "in.dac", dac_bytes(input));
+    const palette_run bad =
+        run_palette({"sort", "0", "15", "--by", "chroma", "in.dac", "out.dac"}, "", dir.path());
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_TRUE(contains(bad.err, "--by takes lightness or hue, not 'chroma'")) << bad.err;
 }

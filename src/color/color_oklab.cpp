@@ -28,6 +28,18 @@ color_lab lab_of_lms(const double (&m)[3][3], double u, double v, double w) {
             lms_to_lab[2][0] * l + lms_to_lab[2][1] * mm + lms_to_lab[2][2] * s};
 }
 
+// The inverses of M2 and of the folded M1, from the same paper.
+constexpr double lab_to_lms[3][3] = {
+    {1, 0.3963377774, 0.2158037573}, {1, -0.1055613458, -0.0638541728}, {1, -0.0894841775, -1.2914855480}};
+constexpr double lms_to_srgb[3][3] = {{4.0767416621, -3.3077115913, 0.2309699292},
+                                      {-1.2684380046, 2.6097574011, -0.3413193965},
+                                      {-0.0041960863, -0.7034186147, 1.7076147010}};
+
+// Encodes linear light, keeping the sign of values outside the gamut.
+double encoded_of_linear(double linear) {
+    return linear < 0 ? -color_srgb_of_linear(-linear) : color_srgb_of_linear(linear);
+}
+
 }  // namespace
 
 color_lab color_oklab(color_rgb c) {
@@ -35,7 +47,24 @@ color_lab color_oklab(color_rgb c) {
                       color_linear_of_srgb(c.blue));
 }
 
+color_lab color_oklab_of_linear(double red, double green, double blue) {
+    return lab_of_lms(srgb_to_lms, red, green, blue);
+}
+
 color_lab color_oklab_of_xyz(double x, double y, double z) { return lab_of_lms(xyz_to_lms, x, y, z); }
+
+color_rgb color_of_oklab(color_lab c) {
+    double lms[3];
+    for (int i = 0; i < 3; ++i) {
+        const double root = lab_to_lms[i][0] * c.lightness + lab_to_lms[i][1] * c.a + lab_to_lms[i][2] * c.b;
+        lms[i] = root * root * root;
+    }
+    double rgb[3];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = encoded_of_linear(lms_to_srgb[i][0] * lms[0] + lms_to_srgb[i][1] * lms[1] +
+                                   lms_to_srgb[i][2] * lms[2]);
+    return {rgb[0], rgb[1], rgb[2]};
+}
 
 color_lch color_oklch(color_lab c) {
     double hue = std::atan2(c.b, c.a) * 180 / std::numbers::pi;

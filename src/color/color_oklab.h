@@ -12,9 +12,14 @@ struct color_lch {
 };
 
 color_lab color_oklab(color_rgb c);
+// From linear-light sRGB components (0 to 1).
+color_lab color_oklab_of_linear(double red, double green, double blue);
 // From CIE XYZ under D65, Y of white 1.
 color_lab color_oklab_of_xyz(double x, double y, double z);
 color_lch color_oklch(color_lab c);
+// The sRGB colour of an OKLab colour, each component unclipped (outside 0 to 1 when
+// the colour is outside the sRGB gamut).
+color_rgb color_of_oklab(color_lab c);
 // The perceptual difference of two colours: their Euclidean distance in OKLab
 // (0.02 or so is about the smallest difference people notice side by side).
 double color_oklab_distance(color_lab p, color_lab q);

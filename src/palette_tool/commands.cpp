@@ -20,6 +20,18 @@ constexpr const char* install_options_text =
     "      --dry-run            print exactly what would change, and change nothing\n"
     "  -f, --from=FORMAT        install: the input's format (else recognised)\n";
 
+constexpr const char* spread_options =
+    "      --space=SPACE        oklab (the default: even steps to the eye) or rgb\n"
+    "                           (even steps of the six-bit values)\n"
+    "      --allow-repeats      write the ramp even where the six-bit grid repeats a\n"
+    "                           colour (else that is an error and nothing is written)\n";
+
+constexpr const char* sort_options =
+    "      --by=KEY             lightness (the default: OKLab L ascending) or hue\n"
+    "                           (greys first by lightness, then colours by OKLab hue\n"
+    "                           angle);"
+    " equal keys keep their register order\n";
+
 }  // namespace
 
 std::span<const tool_command> tool_commands() {
@@ -43,6 +55,11 @@ std::span<const tool_command> tool_commands() {
          install_options_text, run_install},
         {"uninstall", "--to TERMINAL [--dry-run]",
          "take out what install put in: the configuration is as it was before", nullptr, run_uninstall},
+        {"spread", "[OPTION]... FIRST LAST INPUT OUTPUT",
+         "make the registers between FIRST and LAST a ramp between their colours", spread_options,
+         run_spread},
+        {"sort", "[OPTION]... FIRST LAST INPUT OUTPUT",
+         "sort the colours from FIRST to LAST by OKLab lightness or hue", sort_options, run_sort},
     };
     return table;
 }

@@ -25,3 +25,5 @@ int run_reverse(int argc, char** argv);
 int run_set(int argc, char** argv);
 int run_install(int argc, char** argv);
 int run_uninstall(int argc, char** argv);
+int run_spread(int argc, char** argv);
+int run_sort(int argc, char** argv);
