@@ -63,11 +63,53 @@ def inner_xterm(argv, g):
             "-e"] + argv
 
 
+def tmux_argv(a, g, socket_suffix=""):
+    """tmux in xterm, on a socket of the run's own (and of this row's, so that a server
+    left from another row with another environment is never joined)."""
+    return inner_xterm(["tmux", "-f", "/dev/null", "-L", PLACES["socket"] + socket_suffix,
+                        "new-session"] + [" ".join(_quote(x) for x in a)], g)
+
+
+_ALTSCREEN_RC = []
+
+
+def altscreen_rc():
+    """A screen configuration that switches the alternate screen on."""
+    if not _ALTSCREEN_RC:
+        d = tempfile.mkdtemp(prefix="tinctor-matrix-screenrc-")
+        os.chmod(d, 0o755)
+        path = os.path.join(d, "screenrc")
+        with open(path, "w") as f:
+            f.write("altscreen on\n")
+        os.chmod(path, 0o644)
+        _ALTSCREEN_RC.append(path)
+    return _ALTSCREEN_RC[0]
+
+
+def _quoted_command(a):
+    return " ".join(_quote(x) for x in a)
+
+
+GNOME_TERMINAL_PROFILE = ("/org/gnome/terminal/legacy/profiles:/"
+                          ":b1dcc9dd-5262-4d8d-a863-c897e6d979b9/")
+
+# What an outer terminal leaves in the environment of a tmux started from it.
+OUTER_TERMINAL_ENV = {"KONSOLE_VERSION": "221203", "KONSOLE_DBUS_SESSION": "/Sessions/1",
+                      "KITTY_WINDOW_ID": "1"}
+
 # Each terminal: how to start a command in a window of g = (columns, rows), and its
-# version.
+# version. "private_home": started with a HOME of its own (its settings and D-Bus
+# state), holding "home_files"; "no_altscreen": shows no alternate screen, so nothing of the normal screen
+# can outlive a program; "drawn": what the program must draw with there.
 TERMINALS = {
     "xterm": {
         "argv": lambda a, g: ["xterm", "-geometry", "%dx%d" % g, "-title", TITLE, "-e"] + a,
+        "version": ["xterm", "-version"],
+    },
+    # xterm with a FreeType font, as many set it up: its block glyphs are the font's
+    "xterm-xft": {
+        "argv": lambda a, g: ["xterm", "-fa", "DejaVu Sans Mono", "-fs", "10", "-geometry",
+                           "%dx%d" % g, "-title", TITLE, "-e"] + a,
         "version": ["xterm", "-version"],
     },
     "urxvt": {
@@ -87,6 +129,25 @@ TERMINALS = {
                            "--disable-server", "--geometry", "%dx%d" % g, "--title", TITLE,
                            "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x"] + a,
         "version": ["dpkg-query", "-W", "-f=${Version}", "xfce4-terminal"],
+    },
+    "gnome-terminal": {
+        # its default profile without a scroll bar, set in the session's own dconf
+        "argv": lambda a, g: ["dbus-run-session", "--", "sh", "-c",
+                           "dconf write " + GNOME_TERMINAL_PROFILE + "scrollbar-policy "
+                           "\"'never'\"; exec \"$@\"", "sh", "gnome-terminal", "--wait",
+                           "--hide-menubar", "--geometry", "%dx%d" % g, "--title", TITLE,
+                           "--"] + a,
+        "version": ["dpkg-query", "-W", "-f=${Version}", "gnome-terminal"],
+        "private_home": True,
+    },
+    "lxterminal": {
+        "argv": lambda a, g: ["lxterminal", "--no-remote", "--geometry=%dx%d" % g,
+                           "--title=" + TITLE, "-e", _quoted_command(a)],
+        "version": ["dpkg-query", "-W", "-f=${Version}", "lxterminal"],
+        "private_home": True,
+        # no menu bar (the matrix finds the cells by the first wide band) and no scroll bar
+        "home_files": {".config/lxterminal/lxterminal.conf":
+                       "[general]\nhidemenubar=true\nhidescrollbar=true\n"},
     },
     "konsole": {
         "argv": lambda a, g: ["dbus-launch", "--exit-with-session", "konsole", "--nofork",
@@ -116,18 +177,32 @@ TERMINALS = {
         "argv": lambda a, g: inner_xterm(["screen", "-q", "-S", PLACES["socket"], "-c",
                                           "/dev/null"] + a, g),
         "version": ["screen", "-v"],
+        "no_altscreen": True,  # screen's default: altscreen off
+    },
+    "screen-altscreen": {
+        "argv": lambda a, g: inner_xterm(["screen", "-q", "-S", PLACES["socket"], "-c",
+                                          altscreen_rc()] + a, g),
+        "version": ["screen", "-v"],
     },
     # screen where xterm keeps TERM=xterm, as Debian's xterm does: 8 colours for screen
     "screen-term-xterm": {
         "argv": lambda a, g: ["xterm", "-tn", "xterm", "-geometry", "%dx%d" % g, "-title", TITLE,
                            "-e", "screen", "-q", "-S", PLACES["socket"], "-c", "/dev/null"] + a,
-        "version": ["screen", "-v"], "extra": True,
+        "version": ["screen", "-v"], "extra": True, "no_altscreen": True,
     },
     "tmux": {
-        "argv": lambda a, g: inner_xterm(["tmux", "-f", "/dev/null", "-L", PLACES["socket"],
-                                       "new-session"] + [" ".join(_quote(x) for x in a)], g),
+        "argv": lambda a, g: tmux_argv(a, g),
         "version": ["tmux", "-V"],
         "status_rows": 1,  # tmux's status line: the pane is one row shorter
+    },
+    # tmux started from another terminal keeps that terminal's variables: the program
+    # in the pane must still take the pane's palette
+    "tmux-outer-env": {
+        "argv": lambda a, g: tmux_argv(a, g, "-outer-env"),
+        "version": ["tmux", "-V"],
+        "status_rows": 1,
+        "env": OUTER_TERMINAL_ENV,
+        "drawn": "entries",
     },
 }
 
@@ -157,7 +232,7 @@ BACKGROUND_OPTIONS = {
     "foot": lambda c: ["-o", "colors.background=%02x%02x%02x" % c,
                        "-o", "colors.foreground=000000"],
 }
-BINARY = {"st": "stterm"}
+BINARY = {"st": "stterm", "xterm-xft": "xterm"}
 
 
 def command(name, argv, font=None, size=(80, 25), background=None):
@@ -188,7 +263,7 @@ def version(name):
     text = (out.stdout or out.stderr).strip()
     m = re.search(r"\d+(\.\d+)+[a-z]?|\((\d+)\)", text.splitlines()[0] if text else "")
     v = (m.group(0).strip("()") if m else text[:30]) or "?"
-    if name == "xfce4-terminal":
+    if name in ("xfce4-terminal", "gnome-terminal", "lxterminal"):
         vte = _run(["dpkg-query", "-W", "-f=${Version}", "libvte-2.91-0"]).stdout
         v += f" (VTE {vte.split('-')[0]})" if vte else ""
     return v
@@ -228,6 +303,16 @@ class XHost:
         env = dict(self.env, **(extra_env or {}), **TERMINALS[name].get("env", {}))
         self.marker = f"TINCTOR_MATRIX_RUN={os.getpid()}.{time.time_ns()}"
         env["TINCTOR_MATRIX_RUN"] = self.marker.split("=", 1)[1]
+        if TERMINALS[name].get("private_home"):
+            self.home = tempfile.mkdtemp(prefix="tinctor-matrix-home-")
+            env["HOME"] = self.home
+            for rel, text in TERMINALS[name].get("home_files", {}).items():
+                os.makedirs(os.path.dirname(os.path.join(self.home, rel)), exist_ok=True)
+                with open(os.path.join(self.home, rel), "w") as f:
+                    f.write(text)
+            for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                        "DBUS_SESSION_BUS_ADDRESS"):
+                env.pop(var, None)
         self.term = subprocess.Popen(command(name, argv, font, size, background), env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
@@ -269,6 +354,9 @@ class XHost:
             time.sleep(0.3)
             kill_marked(self.marker)
         self.term = None
+        if getattr(self, "home", None):
+            shutil.rmtree(self.home, ignore_errors=True)
+            self.home = None
 
     def close(self):
         self.stop_terminal()

@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hosts  # noqa: E402
 from sample import calibrate, close, hexc, load  # noqa: E402
-from screen_io import REF_CHARS, REF_ROW, entry_cell  # noqa: E402
+from screen_io import MARKER_ENTRY, MARKER_ROW, REF_CHARS, REF_ROW, entry_cell  # noqa: E402
 from stages import work_dir  # noqa: E402
 
 # The standard colours of the text mode, registers 0-15, as (red, green, blue) 0-63.
@@ -77,6 +77,65 @@ class View:
                         bad.append((r, c, seen))
                         break
         return bad
+
+
+# The swatches on the 320 x 200 screen (4 x 8 of its pixels a terminal cell): eight
+# in each of two rows, 32 pixels apart.
+SWATCH_X, SWATCH_W, SWATCH_STEP, SWATCH_H = 27, 28, 32, 31
+SWATCH_Y = (70, 108)
+
+
+def swatch_runs(img, view, e, colour, tol=24):
+    """The runs of pixel rows (first y, last y) showing colour, down three columns of
+    swatch e, over the cell rows that hold the swatch: one run in each column is a
+    whole swatch; a dark line inside it or a coloured line in the gap beside it makes
+    more. Returns [(column x, runs)]."""
+    g = view.grid
+    top = SWATCH_Y[e // 8]
+    first, last = top // 8, (top + SWATCH_H - 1) // 8
+    y0 = round(g.y0 + (view.top + first) * g.ch)
+    y1 = min(img.height, round(g.y0 + (view.top + last + 1) * g.ch))
+    left = SWATCH_X + SWATCH_STEP * (e % 8)
+    out = []
+    for x19 in (left + 3, left + SWATCH_W // 2, left + SWATCH_W - 4):
+        x = min(img.width - 1, int(g.x0 + (view.left + x19 / 4) * g.cw))
+        runs, start = [], None
+        for y in range(y0, y1 + 1):
+            inside = y < y1 and close(img.getpixel((x, y))[:3], colour, tol)
+            if inside and start is None:
+                start = y
+            elif not inside and start is not None:
+                runs.append((start, y - 1))
+                start = None
+        out.append((x, runs))
+    return out
+
+
+def seams(img, view, gap=(0, 0, 0)):
+    """The swatches split by a line: [(entry, column x, runs)] for each column of a
+    swatch whose colour shows as other than one run. A swatch of the gap's colour
+    cannot show a seam and is left out."""
+    found = []
+    for e in range(16):
+        colour = view.swatch(img, e)
+        if close(colour, gap, 40):
+            continue
+        for x, runs in swatch_runs(img, view, e, colour):
+            if len(runs) != 1:
+                found.append((e, x, runs))
+    return found
+
+
+def normal_screen_kept(before, exited, grid):
+    """Whether the window after the program still shows the normal screen it had
+    before: the calibration row and the row of entry MARKER_ENTRY."""
+    marker = grid.at(before, *entry_cell(MARKER_ENTRY))
+    for col in (2, 40, 77):
+        if not close(grid.at(exited, MARKER_ROW, col), marker, 8):
+            return False
+        if not close(grid.at(exited, 0, col), grid.at(before, 0, col), 8):
+            return False
+    return True
 
 
 def cell_mask(img, grid, row, col, bg):
@@ -201,10 +260,12 @@ def ack(work, stage):
 
 
 def run_scenario(host, name, tinctor, exit_name, fault, shots, size=(80, 25), background=None,
-                 label=None):
+                 label=None, type_ahead=False):
     """One launch in a window of size (columns, rows): blocks before, tinctor with the
     value keys and one exit key, blocks after. Returns {shot name: path, "log": what
-    tinctor wrote} and its exit status."""
+    tinctor wrote} and its exit status. With type_ahead the exit key is typed before
+    the program starts and nothing else is sent: got["ended"] tells whether it ended
+    by that key (it is ended with a second one if not)."""
     work = work_dir("tinctor-matrix-")
     prog = os.path.join(work, "tinctor")
     shutil.copy(tinctor, prog)
@@ -212,7 +273,8 @@ def run_scenario(host, name, tinctor, exit_name, fault, shots, size=(80, 25), ba
     os.mkfifo(os.path.join(work, "keys"), 0o666)
     os.chmod(os.path.join(work, "keys"), 0o666)
     argv = ["/usr/bin/python3", os.path.join(work, "scenario.py"), work]
-    argv += (["--fault", fault] if fault else []) + ["--", prog]
+    argv += (["--fault", fault] if fault else []) + (
+        ["--type-ahead", EXIT_KEYS[exit_name].decode()] if type_ahead else []) + ["--", prog]
     got = {}
     host.start(name, argv, size=size, background=background)
     try:
@@ -230,15 +292,21 @@ def run_scenario(host, name, tinctor, exit_name, fault, shots, size=(80, 25), ba
         shoot("before")
         ack(work, "before")
         log = os.path.join(work, "program.log")
-        wait_quiet(log)
-        shoot("start")
-        keys = os.open(os.path.join(work, "keys"), os.O_WRONLY)
-        for k in VALUE_KEYS:
-            os.write(keys, k)
-            time.sleep(0.3)
-        wait_quiet(log, quiet=1.0, limit=6)
-        shoot("keys")
-        os.write(keys, EXIT_KEYS[exit_name])
+        if type_ahead:
+            got["ended"] = wait_file(stage, "exited", limit=8) is not None
+            keys = os.open(os.path.join(work, "keys"), os.O_WRONLY)
+            if not got["ended"]:
+                os.write(keys, EXIT_KEYS[exit_name])
+        else:
+            wait_quiet(log)
+            shoot("start")
+            keys = os.open(os.path.join(work, "keys"), os.O_WRONLY)
+            for k in VALUE_KEYS:
+                os.write(keys, k)
+                time.sleep(0.3)
+            wait_quiet(log, quiet=1.0, limit=6)
+            shoot("keys")
+            os.write(keys, EXIT_KEYS[exit_name])
         os.close(keys)
         if wait_file(stage, "exited", limit=15) is None:
             raise RuntimeError(f"tinctor did not end after {exit_name}")
@@ -295,7 +363,8 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
     notes = []
     can256, can16 = can_set_colours(host, name, shots)
     row["sets"] = f"{'yes' if can256 else 'no'}/{'yes' if can16 else 'no'}"
-    restored, left_over = [], []
+    restored, left_over, lost = [], [], []
+    spec = hosts.TERMINALS[name]
     for exit_name in EXIT_KEYS:
         try:
             got, status = run_scenario(host, name, tinctor, exit_name, fault, shots)
@@ -329,12 +398,27 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
             faults = check_text(start, view, glyph_references(before, grid))
             row["text"] = "ok" if not faults else "FAIL"
             notes += faults
+            split = seams(start, view)
+            judged = sum(not close(view.swatch(start, e), BLACK, 40) for e in range(16))
+            row["seams"] = ("none" if not split else
+                            f"FAIL {len({e for e, _, _ in split})}/{judged} swatches split")
+            if split:
+                notes.append("seams: " + "; ".join(
+                    f"swatch {e} at x {x}: its colour on pixel rows "
+                    + ", ".join(f"{a}-{b}" for a, b in runs) for e, x, runs in split[:3]))
+            if spec.get("drawn") and not row["drawn"].startswith(spec["drawn"]):
+                notes.append(f"drew with {row['drawn']}, not {spec['drawn']}")
+                row["drawn"] = f"FAIL {row['drawn']}"
             if not fault:  # a faulty run leaves the docs alone
                 shrink(got["start"], os.path.join(docs, f"{name}.png"))
-        # the window after the program: nothing of the editor below the farewell lines
+        # the window after the program: the normal screen it had, the farewell lines
+        # below it and nothing of the editor below them
         exited = load(got["exited"])
+        if not spec.get("no_altscreen") and not normal_screen_kept(before, exited, grid):
+            lost.append(exit_name)
+            notes.append(f"after {exit_name} the normal screen's marker rows are gone")
         rows = int((exited.height - grid.y0) // grid.ch)
-        inked = [r for r in range(3, min(rows, 25) - 1)
+        inked = [r for r in range(MARKER_ROW + 4, min(rows, 25) - 1)
                  if ink_runs(exited.crop(grid.box(r, 0)[:2] + grid.box(r, 79)[2:]))]
         if inked:
             left_over.append(exit_name)
@@ -364,6 +448,13 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
         if status not in ("0", "130"):
             notes.append(f"exit status {status} after {exit_name}")
     row["margin"] = check_margin(host, name, tinctor, fault, shots, notes)
+    row["typeahead"] = check_type_ahead(host, name, tinctor, fault, shots, notes)
+    if spec.get("no_altscreen"):
+        row["normal"] = "n/a (no alternate screen)"
+    elif lost:
+        row["normal"] = "FAIL lost after " + "/".join(lost)
+    else:  # a run that did not come to its end judged nothing
+        row["normal"] = "?" if any("?" in r for r in restored) else "kept"
     row["restored"] = ", ".join(restored)
     row["window"] = "clear" if not left_over else "FAIL editor left after " + "/".join(left_over)
     row["notes"] = notes
@@ -427,6 +518,23 @@ def check_margin(host, name, tinctor, fault, shots, notes):
     return f"ok on {hexc(own)}" if not bad else f"FAIL {len(bad)} cells"
 
 
+def check_type_ahead(host, name, tinctor, fault, shots, notes):
+    """Whether a Q typed before the program started ends it."""
+    try:
+        got, status = run_scenario(host, name, tinctor, "Q", fault, shots, label="typeahead",
+                                   type_ahead=True)
+    except Exception as e:
+        notes.append(f"type-ahead: {e}")
+        return "?"
+    if not got["ended"]:
+        notes.append("type-ahead: a Q typed before the start did not end the editor")
+        return "FAIL editor stayed open"
+    if status != "0":
+        notes.append(f"type-ahead: exit status {status}")
+        return f"FAIL status {status}"
+    return "ok"
+
+
 def colour_path(log):
     """How tinctor drew (which of the terminal's entries 16-255 it redefined, or 24-bit,
     or 256-colour SGR) and the longest OSC sequence it sent, from its own output."""
@@ -458,12 +566,13 @@ def shrink(src, dst):
     img.quantize(colors=64).save(dst, optimize=True)
 
 
-COLUMNS = ["terminal", "version", "sets", "drawn", "osc", "start", "keys", "text",
-           "restored", "ansi Q", "ansi E", "window", "margin"]
+COLUMNS = ["terminal", "version", "sets", "drawn", "osc", "start", "keys", "text", "seams",
+           "restored", "ansi Q", "ansi E", "window", "normal", "typeahead", "margin"]
 HEAD = ["terminal", "version", "OSC 4 sets 16-255/ANSI", "tinctor drew with",
         "longest OSC sent (Q run)", "start colours", "colours after keys",
-        "text", "16-255 restored after Q/E/Ctrl-C", "ANSI after Q", "ANSI after E",
-        "window after the program", "100 x 30 window outside the view"]
+        "text", "seams at the swatch edges", "16-255 restored after Q/E/Ctrl-C",
+        "ANSI after Q", "ANSI after E", "window after the program",
+        "normal screen kept after Q/E/Ctrl-C", "Q typed ahead", "100 x 30 window outside the view"]
 
 
 def table(rows):
@@ -524,7 +633,17 @@ def main():
           f"`{os.path.relpath(a.tinctor)}`{fault}. Each terminal runs tinctor three times "
           "in an 80 x 25 window (ending with Q, E and Ctrl-C) after colour blocks of "
           "entries 16-255 and ANSI 0-15 are shown; the blocks are shown again after the "
-          "program. `n/a` marks a "
+          "program. Before each run the window shows a reverse-video row and a row of "
+          f"entry {MARKER_ENTRY} (the user's normal screen), which must still show after the "
+          "program where the terminal has an alternate screen. Seams: down three columns of "
+          "each swatch not black, its colour must show as one run of pixel rows, with no "
+          "dark line inside it and no coloured line in the black gap beside it. Q typed "
+          "ahead: a Q written to the program's pty before it starts must end it. "
+          "tmux-outer-env is tmux started with Konsole's and kitty's variables set "
+          "(inherited by the pane); the program must still draw with the pane's palette. "
+          "screen-altscreen is screen with `altscreen on`. gnome-terminal and lxterminal run "
+          "with a HOME of their own (gnome-terminal in a D-Bus session of its own). "
+          "`n/a` marks a "
           "terminal in which an OSC 4 set of the ANSI colours shows nothing at all. "
           "screen and tmux run "
           "inside xterm with TERM=xterm-256color; kitty and alacritty with "

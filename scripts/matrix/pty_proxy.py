@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Runs a program on a pty of its own between it and the real terminal: every byte
-# passes through unchanged, keys can be added from a FIFO, the output is logged,
-# and --fault long-osc joins consecutive OSC 4 colour sets into one long OSC 4.
+# passes through unchanged, keys can be added from a FIFO or typed ahead of the
+# program's start, the output is logged, and --fault long-osc joins consecutive
+# OSC 4 colour sets into one long OSC 4.
 import argparse
 import fcntl
 import os
@@ -66,6 +67,7 @@ def main():
     ap.add_argument("--log", help="file that gets every byte the program wrote")
     ap.add_argument("--status", help="file that gets the program's exit status")
     ap.add_argument("--fault", choices=["long-osc"])
+    ap.add_argument("--type-ahead", help="keys typed before the program has even started")
     ap.add_argument("command", nargs=argparse.REMAINDER)
     a = ap.parse_args()
     cmd = a.command[1:] if a.command[:1] == ["--"] else a.command
@@ -73,6 +75,8 @@ def main():
     pid, master = pty.fork()
     if pid == 0:
         os.execvp(cmd[0], cmd)
+    if a.type_ahead:
+        os.write(master, a.type_ahead.encode())
     copy_size(0, master)
     signal.signal(signal.SIGWINCH, lambda *_: (copy_size(0, master),
                                                os.kill(pid, signal.SIGWINCH)))

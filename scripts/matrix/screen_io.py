@@ -49,6 +49,18 @@ def reference_row():
     return "\x1b[0m" + "".join(at(REF_ROW, 2 * i) + ch for i, ch in enumerate(REF_CHARS))
 
 
+# What the user had on the normal screen before the program: the calibration row and
+# a row of entry MARKER_ENTRY below it (an entry the program leaves alone), the
+# program started on the row after.
+MARKER_ROW = 1
+MARKER_ENTRY = 202
+
+
+def normal_screen():
+    return (calibration() + at(MARKER_ROW, 0) + f"\x1b[48;5;{MARKER_ENTRY}m" + " " * 80
+            + "\x1b[0m" + at(MARKER_ROW + 1, 0) + "\x1b[?25h")
+
+
 def entry_blocks(first_row=1):
     """Entries 16-255 as one cell each, 80 to a row; then ANSI 0-15 as 5 cells each."""
     s = ""

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Checks of the matrix's own judging parts that need no terminal: the long-OSC
 # fault, the cell grid, the word runs, the expected ANSI colours, the window outside
-# the view.
+# the view, seams in the swatches, the normal screen kept.
 # Run: /usr/bin/python3 -m unittest scripts/matrix/test_matrix.py
 import os
 import sys
@@ -130,6 +130,79 @@ class Outside(unittest.TestCase):
         self.assertEqual((view.columns, view.rows, view.left, view.top), (100, 30, 10, 2))
         bad = view.outside(img, (0, 0, 0))
         self.assertEqual([(r, c) for r, c, _ in bad], [(0, 0), (15, 90), (27, 95)])
+
+
+def editor_screen(colours, paint=None):
+    """The 320 x 200 screen at one pixel a screen pixel (cells of 4 x 8), black, with
+    the 16 swatches in colours; paint(img) then adds a fault."""
+    img = Image.new("RGB", (320, 200), (0, 0, 0))
+    for e, c in enumerate(colours):
+        x0 = matrix.SWATCH_X + matrix.SWATCH_STEP * (e % 8)
+        y0 = matrix.SWATCH_Y[e // 8]
+        for x in range(x0, x0 + matrix.SWATCH_W):
+            for y in range(y0, y0 + matrix.SWATCH_H):
+                img.putpixel((x, y), c)
+    if paint:
+        paint(img)
+    return img
+
+
+def line(y, x0, x1, colour):
+    return lambda img: [img.putpixel((x, y), colour) for x in range(x0, x1)]
+
+
+class Seams(unittest.TestCase):
+    def test_a_line_that_splits_a_swatch_is_a_seam_a_swatch_a_pixel_larger_is_not(self):
+        colours = [matrix.eight(c) for c in matrix.STANDARD]
+        blue, cyan = colours[9], colours[3]
+        cases = [
+            ("clean", None, []),
+            # the dark row a short block glyph leaves inside a lower swatch
+            ("dark line inside swatch 9", line(120, 59, 87, (0, 0, 0)), [9]),
+            # the coloured row it leaves in the black gap under an upper swatch
+            ("coloured line in the gap under swatch 3", line(103, 123, 151, cyan), [3]),
+            # a glyph that falls short the other way: the swatch only grows
+            ("swatch 9 a pixel taller", line(107, 59, 87, blue), []),
+            # swatch 0 is black like the gap: nothing to judge there
+            ("line across black swatch 0", line(85, 27, 55, (90, 90, 90)), []),
+        ]
+        grid = Grid(0, 0, 4, 8)
+        for what, paint, split in cases:
+            with self.subTest(what):
+                img = editor_screen(colours, paint)
+                found = matrix.seams(img, matrix.View(grid, img))
+                self.assertEqual(sorted({e for e, _, _ in found}), split)
+        # a dark line across swatch 9 splits it into the run above and the run below
+        img = editor_screen(colours, line(120, 59, 87, (0, 0, 0)))
+        runs = matrix.swatch_runs(img, matrix.View(grid, img), 9, blue)
+        self.assertEqual([r for _, r in runs], [[(108, 119), (121, 138)]] * 3)
+
+
+class NormalScreen(unittest.TestCase):
+    def test_the_marker_rows_must_outlive_the_program(self):
+        from screen_io import MARKER_ENTRY, MARKER_ROW, entry_cell
+        grid = Grid(0, 0, 4, 8)
+        row0, marker = (200, 200, 200), (255, 95, 0)
+
+        def shot(rows):
+            img = Image.new("RGB", (320, 200), (0, 0, 0))
+            for r, c in rows.items():
+                for x in range(320):
+                    for y in range(r * 8, r * 8 + 8):
+                        img.putpixel((x, y), c)
+            return img
+
+        before = shot({0: row0})
+        r, c = entry_cell(MARKER_ENTRY)
+        for x in range(c * 4, c * 4 + 4):
+            for y in range(r * 8, r * 8 + 8):
+                before.putpixel((x, y), marker)
+        cases = [({0: row0, MARKER_ROW: marker}, True),
+                 ({}, False),  # the window cleared
+                 ({0: row0}, False)]  # the marker row cleared or drawn over
+        for rows, kept in cases:
+            with self.subTest(rows=rows):
+                self.assertEqual(matrix.normal_screen_kept(before, shot(rows), grid), kept)
 
 
 class ReadRow(unittest.TestCase):
