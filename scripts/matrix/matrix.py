@@ -85,11 +85,21 @@ SWATCH_X, SWATCH_W, SWATCH_STEP, SWATCH_H = 27, 28, 32, 31
 SWATCH_Y = (70, 108)
 
 
-def swatch_runs(img, view, e, colour, tol=24):
-    """The runs of pixel rows (first y, last y) showing colour, down three columns of
-    swatch e, over the cell rows that hold the swatch: one run in each column is a
-    whole swatch; a dark line inside it or a coloured line in the gap beside it makes
-    more. Returns [(column x, runs)]."""
+def runs(flags, first=0):
+    """The runs of True in flags as (first index, last index), counted from first."""
+    out, start = [], None
+    for i, f in enumerate(list(flags) + [False]):
+        if f and start is None:
+            start = i
+        elif not f and start is not None:
+            out.append((first + start, first + i - 1))
+            start = None
+    return out
+
+
+def swatch_columns(img, view, e):
+    """Three columns down swatch e over the cell rows that hold it, from the gap above
+    to the gap below: [(x, first y, the pixels down it)]."""
     g = view.grid
     top = SWATCH_Y[e // 8]
     first, last = top // 8, (top + SWATCH_H - 1) // 8
@@ -99,30 +109,26 @@ def swatch_runs(img, view, e, colour, tol=24):
     out = []
     for x19 in (left + 3, left + SWATCH_W // 2, left + SWATCH_W - 4):
         x = min(img.width - 1, int(g.x0 + (view.left + x19 / 4) * g.cw))
-        runs, start = [], None
-        for y in range(y0, y1 + 1):
-            inside = y < y1 and close(img.getpixel((x, y))[:3], colour, tol)
-            if inside and start is None:
-                start = y
-            elif not inside and start is not None:
-                runs.append((start, y - 1))
-                start = None
-        out.append((x, runs))
+        out.append((x, y0, [img.getpixel((x, y))[:3] for y in range(y0, y1)]))
     return out
 
 
-def seams(img, view, gap=(0, 0, 0)):
-    """The swatches split by a line: [(entry, column x, runs)] for each column of a
-    swatch whose colour shows as other than one run. A swatch of the gap's colour
-    cannot show a seam and is left out."""
+def seams(img, view, gap=(0, 0, 0), tol=24):
+    """The swatches split by a line: [(entry, column x, runs)] for each
+    column of a swatch where its colour, or what is not the gap's, shows as more than
+    one run of pixel rows: a line inside it (black or only darker) or a line in the gap
+    beside it (its colour or fainter). Anti-aliased edges join their run; a swatch
+    a pixel larger stays one run. A swatch of the gap's colour is left out."""
     found = []
     for e in range(16):
         colour = view.swatch(img, e)
         if close(colour, gap, 40):
             continue
-        for x, runs in swatch_runs(img, view, e, colour):
-            if len(runs) != 1:
-                found.append((e, x, runs))
+        for x, y0, column in swatch_columns(img, view, e):
+            own = runs((close(c, colour, tol) for c in column), y0)
+            ink = runs((not close(c, gap, tol) for c in column), y0)
+            if len(own) != 1 or len(ink) != 1:
+                found.append((e, x, own if len(own) != 1 else ink))
     return found
 
 
@@ -404,7 +410,7 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
                             f"FAIL {len({e for e, _, _ in split})}/{judged} swatches split")
             if split:
                 notes.append("seams: " + "; ".join(
-                    f"swatch {e} at x {x}: its colour on pixel rows "
+                    f"swatch {e} at x {x}: pixel rows "
                     + ", ".join(f"{a}-{b}" for a, b in runs) for e, x, runs in split[:3]))
             if spec.get("drawn") and not row["drawn"].startswith(spec["drawn"]):
                 notes.append(f"drew with {row['drawn']}, not {spec['drawn']}")

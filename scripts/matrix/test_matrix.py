@@ -161,8 +161,13 @@ class Seams(unittest.TestCase):
             ("dark line inside swatch 9", line(120, 59, 87, (0, 0, 0)), [9]),
             # the coloured row it leaves in the black gap under an upper swatch
             ("coloured line in the gap under swatch 3", line(103, 123, 151, cyan), [3]),
-            # a glyph that falls short the other way: the swatch only grows
+            # the same lines fainter: only darker inside, a dim colour in the gap
+            ("darker line inside swatch 9", line(125, 59, 87, (40, 40, 120)), [9]),
+            ("dim line in the gap under swatch 1", line(102, 59, 87, (0, 0, 60)), [1]),
+            # a glyph that falls short the other way: the swatch only grows, and an
+            # anti-aliased edge is part of it
             ("swatch 9 a pixel taller", line(107, 59, 87, blue), []),
+            ("swatch 1 with a blended lower edge", line(101, 27 + 32, 55 + 32, (0, 0, 90)), []),
             # swatch 0 is black like the gap: nothing to judge there
             ("line across black swatch 0", line(85, 27, 55, (90, 90, 90)), []),
         ]
@@ -174,8 +179,8 @@ class Seams(unittest.TestCase):
                 self.assertEqual(sorted({e for e, _, _ in found}), split)
         # a dark line across swatch 9 splits it into the run above and the run below
         img = editor_screen(colours, line(120, 59, 87, (0, 0, 0)))
-        runs = matrix.swatch_runs(img, matrix.View(grid, img), 9, blue)
-        self.assertEqual([r for _, r in runs], [[(108, 119), (121, 138)]] * 3)
+        self.assertEqual([r for _, _, r in matrix.seams(img, matrix.View(grid, img))],
+                         [[(108, 119), (121, 138)]] * 3)
 
 
 class NormalScreen(unittest.TestCase):
