@@ -35,6 +35,10 @@ fake_terminal::fake_terminal(const std::vector<std::string>& args, fake_terminal
     ws.ws_col = static_cast<unsigned short>(options_.columns);
     if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
     ::tcgetattr(slave_, &before_);
+    if (model_) model_->feed(options_.shell_text);
+    if (!options_.typed_ahead.empty() &&
+        ::write(master_, options_.typed_ahead.data(), options_.typed_ahead.size()) < 0)
+        throw std::runtime_error("typed ahead");
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error("fork");
     if (child_ == 0) {

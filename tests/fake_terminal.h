@@ -25,6 +25,10 @@ struct fake_terminal_options {
     const terminal_traits* model = nullptr;
     int answer_delay_ms = 0;  // the model's answers leave this long after their query
     int answer_gap_ms = 0;    // and, if set, one byte at a time this far apart
+    // What the user's normal screen shows before the program starts (with a model).
+    std::string shell_text = "user@host:~$ tinctor\r\n";
+    // Keys typed before the program has started, queued on the terminal ahead of it.
+    std::string typed_ahead;
 };
 
 class fake_terminal {

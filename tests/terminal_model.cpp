@@ -46,7 +46,7 @@ constexpr model_theme console_theme = {hex(0x000000), hex(0xaa0000), hex(0x00aa0
 // measured and otherwise a plausible one: what matters to the tests is that they differ
 // from the VGA's colours. The default foregrounds are guessed.
 // clang-format off
-const std::array<terminal_traits, 9> terminal_models = {{
+const std::array<terminal_traits, 10> terminal_models = {{
     // Takes everything; answers OSC 4 in four digits a component.
     {.name = "xterm", .term = "xterm", .environment = {"XTERM_VERSION=XTerm(379)"},
      .attributes_reply = "\033[?64;1;2;6;9;15;16;17;18;21;22;28c",
@@ -88,6 +88,12 @@ const std::array<terminal_traits, 9> terminal_models = {{
      .attributes_reply = "\033[?1;2c", .answers_colors = false, .osc4_pairs = 0, .resets_colors = false,
      .resets_all = false, .direct_color = false, .alternate_screen = false, .back_color_erase = false,
      .dcs = dcs_handling::to_outer,
+     .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
+    // GNU screen as above with `altscreen on`: ?1049 switches screens, so what is drawn
+    // after leaving the alternate screen lands on the user's normal screen.
+    {.name = "screen_alt", .term = "screen.xterm-256color", .environment = {"STY=4242.pts-0.host", "WINDOW=0"},
+     .attributes_reply = "\033[?1;2c", .answers_colors = false, .osc4_pairs = 0, .resets_colors = false,
+     .resets_all = false, .direct_color = false, .back_color_erase = false, .dcs = dcs_handling::to_outer,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
     // Not measured. The Linux console: its own ESC ] P palette, no OSC 4, no alternate
     // screen; guessed: 24-bit SGR shown as sent (the real console may round it to its

@@ -51,7 +51,7 @@ struct terminal_traits {
     model_rgb default_foreground{}, default_background{};
 };
 
-extern const std::array<terminal_traits, 9> terminal_models;
+extern const std::array<terminal_traits, 10> terminal_models;
 // The row named name; throws if there is none.
 const terminal_traits& terminal_model_named(std::string_view name);
 // The 256 entries a terminal starts with: its theme, then the xterm cube and greys.

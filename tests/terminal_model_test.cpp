@@ -525,6 +525,10 @@ void expect_terminal_back(const fake_terminal& t) {
     EXPECT_FALSE(m.alternate_shown()) << m.traits().name;
     EXPECT_TRUE(m.cursor_visible()) << m.traits().name;
     EXPECT_FALSE(editor_visible(m)) << m.traits().name << ": the editor's picture is still on the screen";
+    // Where there is an alternate screen, the user's normal screen comes back as it was.
+    if (m.traits().alternate_screen) {
+        EXPECT_EQ(joined(m.row_words(0)), "user@host:~$ tinctor") << m.traits().name << ": the normal screen";
+    }
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << m.traits().name;
 }
 
@@ -559,6 +563,21 @@ INSTANTIATE_TEST_SUITE_P(Models, LeavingOn,
                                                                          : how == leaving::e ? "_E"
                                                                                              : "_CtrlC");
                          });
+
+// Keys typed before the program has started are its first keys, on a terminal that
+// answers its queries (after the keys) and on one that answers nothing.
+TEST(TypedAhead, KeysTypedBeforeTheStartAreRead) {
+    for (const char* name : {"xterm", "silent"}) {
+        fake_terminal_options options = on_model(name);
+        options.typed_ahead = "\033[C+e";  // right, entry 1's red up by one, then leave with E
+        fake_terminal t({}, options);
+        EXPECT_EQ(t.wait_exit(), 0) << name << ": the editor is still open";
+        editor_colors edited = vga_standard_colors;
+        edited[1].red = 1;
+        expect_palette_left(t.model(), initial_palette(t.model().traits()), leaving::e, edited);
+        expect_terminal_back(t);
+    }
+}
 
 // ---- Slow links and a terminal that stops reading ----
 

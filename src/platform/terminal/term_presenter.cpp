@@ -177,18 +177,12 @@ void term_presenter::append_text(std::string& out) {
 
 void term_presenter::append_leave_graphics(std::string& out) const {
     link_.append_entry_restore(out, renderer_.defined_entries(), query_);
-    out += "\033[m\033[?25h";
-    switch (tty_.kind()) {
-    case term_kind::linux_console:
-        out += "\033[2J\033[H";  // no alternate screen: clear the editor's
-        break;
-    case term_kind::gnu_screen:
-        out += "\033[?1049l\033[H\033[2J";  // screen may show no alternate screen
-        break;
-    default:
-        out += "\033[?1049l";
-        break;
-    }
+    // The editor's picture is cleared while it is still the screen shown: where the
+    // alternate screen is missing (or turned off, as GNU screen allows) that leaves a
+    // blank screen, and where it is there the normal screen comes back untouched.
+    out += "\033[m\033[H\033[2J";
+    if (tty_.kind() != term_kind::linux_console) out += "\033[?1049l";
+    out += "\033[?25h";
 }
 
 void term_presenter::update_restore_bytes() {

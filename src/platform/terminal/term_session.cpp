@@ -213,11 +213,12 @@ bool term_session::enter_raw() {
 
 bool term_session::resume_raw() {
     signals_blocked blocked;
-    if (::tcsetattr(fd_, TCSAFLUSH, &raw_settings) != 0) return false;
+    // No flush: keys typed before the program was ready are read as keys.
+    if (::tcsetattr(fd_, TCSANOW, &raw_settings) != 0) return false;
     // tcsetattr succeeds when any one change took: check that all of them did.
     termios now{};
     if (::tcgetattr(fd_, &now) != 0 || (now.c_lflag & (ECHO | ICANON)) != 0) {
-        ::tcsetattr(fd_, TCSAFLUSH, &saved_settings);
+        ::tcsetattr(fd_, TCSANOW, &saved_settings);
         return false;
     }
     raw_active = 1;
