@@ -205,7 +205,9 @@ TEST(strict_terminal, NamesWhatItDoesNotActOn) {
         {"\033]4;16;rgb:ff/00/00\a\033[2J\033[38;5;16;48;2;1;2;3mA\r\033[3;4H\033[m\xe2\x96\x80", {}},
         {"\a\033[5m\033[38;7m", {"control 7", "SGR 5", "SGR 38 without its colour"}},
         {"\033[3I\033[?1u\033]2;title\a\033]4;16;red\a", {"CSI 3I", "CSI ?1u", "OSC 2", "OSC 4 colour red"}},
-        {"\033Z\033Pq\033\\\xe2\x96" "A", {"ESC Z", "DCS", "a broken UTF-8 character"}},
+        {"\033Z\033Pq\033\\\xe2\x96"
+         "A",
+         {"ESC Z", "DCS", "a broken UTF-8 character"}},
     };
     for (const auto& c : cases) {
         terminal_model t(renderer_terminal(true));
@@ -296,6 +298,55 @@ TEST(term_render_words, AWordIsLaidOutAgainWhenOneOfItsCharactersChanges) {
         EXPECT_EQ(s.terminal.row_columns(0).substr(0, 12), c.row);
         EXPECT_TRUE(s.terminal.looks_like(from_scratch(device, options_for(term_color_path::direct))));
     }
+}
+
+// A name typed at a prompt, on a row anchored as the presenter anchors the row of a
+// line being read: the text stands still as it grows and shrinks, each key costs the
+// bytes of its own character, and the cursor is where the next character lands.
+TEST(term_render_words, ATypedLineStandsStill) {
+    vga_device device;
+    device.set_mode(19);
+    screen s(options_for(term_color_path::direct));
+    s.render(device, device.take_damage());
+    device.set_text_pos(23, 1);
+    device.write_text("Enter FILENAME : ");
+    s.renderer.anchor_row(23);
+    const auto render_with_cursor = [&] {
+        s.last.clear();
+        s.renderer.render(device, device.take_damage(), s.last);
+        s.renderer.append_cursor_move(device, s.last);
+        s.terminal.feed(s.last);
+    };
+    render_with_cursor();
+    EXPECT_EQ(s.terminal.row_columns(22).substr(0, 34), "Enter       FILENAME          :   ");
+    const std::string name = "name.pal";
+    const auto typed = [&](std::size_t length) {  // as the line reader echoes it
+        device.set_text_pos(23, 18);
+        device.write_text((name.substr(0, length) + std::string(name.size() - length, ' ')).c_str());
+        device.set_text_pos(23, static_cast<int>(18 + length));
+        render_with_cursor();
+        EXPECT_EQ(s.terminal.row_columns(22).substr(34, 8),
+                  name.substr(0, length) + std::string(8 - length, ' '))
+            << length;
+        EXPECT_EQ(s.terminal.cursor_column(), static_cast<int>(34 + length)) << length;
+        EXPECT_EQ(s.terminal.cursor_row(), 22);
+    };
+    typed(1);
+    for (std::size_t length = 2; length <= name.size(); ++length) {
+        typed(length);
+        EXPECT_EQ(s.last, name.substr(length - 1, 1)) << "the bytes of key " << length;
+    }
+    typed(3);  // two backspaces and a cut
+    EXPECT_LE(s.last.size(), 16u);
+    EXPECT_EQ(s.terminal.row_columns(22).substr(0, 34), "Enter       FILENAME          :   ");
+
+    screen fresh(options_for(term_color_path::direct));
+    fresh.renderer.anchor_row(23);
+    vga_damage all;
+    all.mode_changed = true;
+    all.registers.set();
+    fresh.render(device, all);
+    EXPECT_TRUE(s.terminal.looks_like(fresh.terminal));
 }
 
 TEST(term_render_window, OutsideTheViewTheWindowShowsIndexZero) {

@@ -217,7 +217,7 @@ TEST(TerminalPty, LinuxConsoleGetsItsOwnPaletteSequences) {
     EXPECT_TRUE(contains(editor.since_mark(), "48;2;4;0;0m"));  // mode 19 in 24-bit colour
     editor.type("q");
     EXPECT_EQ(editor.wait_exit(), 0);
-    EXPECT_TRUE(contains(editor.output(), "\033[2J\033[H"));  // no alternate screen to leave
+    EXPECT_TRUE(contains(editor.output(), "\033[H\033[2J"));  // no alternate screen to leave
     EXPECT_FALSE(contains(editor.output(), "\033[?1049"));
 }
 
@@ -266,13 +266,13 @@ TEST(TerminalPty, TheCursorShowsOnlyWhileANameIsTyped) {
     EXPECT_EQ(t.model().cursor_column(), 34);
     t.since_mark();
     t.type("a");
-    // Each character typed costs only its cell and, where it must, a move.
-    const std::string typed = t.since_mark();
-    EXPECT_LE(typed.size(), 8u) << testing::PrintToString(typed);
+    // Each character typed costs only its own bytes: the name starts at its first cell
+    // and grows to the right, so the cursor is already where it lands.
+    EXPECT_EQ(t.since_mark(), "a");
     t.type("b");
-    const std::string more = t.since_mark();
-    EXPECT_LE(more.size(), 8u) << testing::PrintToString(more);
-    EXPECT_EQ(t.model().cursor_column(), 38);  // after the echoed name
+    EXPECT_EQ(t.since_mark(), "b");
+    EXPECT_EQ(t.model().row_columns(22).substr(30, 8), ":   ab  ");
+    EXPECT_EQ(t.model().cursor_column(), 36);  // after the echoed name
     t.type("\x7f\x7f\r");
     EXPECT_FALSE(t.model().cursor_visible());
     t.type("x");  // dismisses the message about the empty name

@@ -65,7 +65,7 @@ TEST_F(TerminalTmux, SavesThroughThePrompt) {
     start();
     ASSERT_TRUE(t.wait_for(title));
     t.send({"s"});
-    ASSERT_TRUE(t.wait_for("Enter         FILENAME      :"));
+    ASSERT_TRUE(t.wait_for("Enter       FILENAME          :"));
     t.send({"-l", "std.pal"});
     t.send({"Enter"});
     ASSERT_TRUE(t.wait_gone("Enter"));
@@ -80,7 +80,7 @@ TEST_F(TerminalTmux, SavesThroughThePrompt) {
     t.send({"BSpace", "Enter"});
     ASSERT_TRUE(t.wait_gone("Enter"));
     t.send({"s", "Enter"});  // Enter alone: the failure message, then any key
-    ASSERT_TRUE(t.wait_for("Can     not      open       output       file.      HIT     ANY     KEY"));
+    ASSERT_TRUE(t.wait_for("Can     not     open      output        file.       HIT     ANY     KEY"));
     t.send({"x"});
     ASSERT_TRUE(t.wait_gone("Can     not"));
     t.send({"e"});

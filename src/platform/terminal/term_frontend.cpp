@@ -32,12 +32,11 @@ constexpr long late_answer_wait_ms = 1000;
 constexpr int finish_wait_ms = 3000;
 
 struct term_frontend {
-    term_session tty;
     bool tried_open = false;
     term_input_decoder decoder;
     term_color_query query;
     term_palette_link link;
-    term_presenter presenter{tty, link, query};
+    term_presenter presenter{link, query};
     std::deque<int> keys;
     bool input_ended = false;
 };
@@ -50,20 +49,20 @@ term_frontend& fe() {
 bool ensure_open(term_frontend& f) {
     if (!f.tried_open) {
         f.tried_open = true;
-        if (f.tty.open()) {
-            f.link = term_palette_link(f.tty.kind());
-            const auto [rows, columns] = f.tty.size();
+        if (term_session_open()) {
+            f.link = term_palette_link(term_session_kind());
+            const auto [rows, columns] = term_session_size();
             f.presenter.set_size(rows, columns);
         }
     }
-    return f.tty.is_open();
+    return term_session_is_open();
 }
 
 // Raw mode, so that answers and keys are not echoed; xterm's Alt keys with it.
 bool ensure_raw(term_frontend& f) {
-    if (f.tty.raw()) return true;
-    if (!f.tty.enter_raw()) return false;
-    if (f.tty.kind() == term_kind::xterm) f.presenter.enable_xterm_meta();
+    if (term_session_raw()) return true;
+    if (!term_session_enter_raw()) return false;
+    if (term_session_kind() == term_kind::xterm) f.presenter.enable_xterm_meta();
     return true;
 }
 
@@ -88,7 +87,7 @@ std::bitset<vga_registers> swatch_entries() {
 
 // Chooses how mode 19 is drawn from what the terminal is and what it answered.
 term_color_path best_path(const term_frontend& f) {
-    switch (f.tty.kind()) {
+    switch (term_session_kind()) {
     case term_kind::linux_console:
     case term_kind::konsole:  // answers the colour query but shows no colour set
         return term_color_path::direct;
@@ -132,8 +131,9 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
     f.presenter.enable_pacing(f.query.attributes_seen() && !f.query.waiting());
     f.presenter.pump();
     timeout_ms = sooner(timeout_ms, expire_query(f));
-    pollfd p[2] = {{f.tty.fd(), static_cast<short>(POLLIN | (f.presenter.wants_writable() ? POLLOUT : 0)), 0},
-                   {f.tty.signal_fd(), POLLIN, 0}};
+    pollfd p[2] = {
+        {term_session_fd(), static_cast<short>(POLLIN | (f.presenter.wants_writable() ? POLLOUT : 0)), 0},
+        {term_session_signal_fd(), POLLIN, 0}};
     timeout_ms = sooner(timeout_ms, f.presenter.wait_ms());
     const int decoder_wait = f.decoder.pending_timeout_ms();
     const bool decoder_first = decoder_wait >= 0 && (timeout_ms < 0 || decoder_wait <= timeout_ms);
@@ -151,7 +151,7 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
     }
     if (p[0].revents & POLLIN) {
         std::uint8_t bytes[4096];
-        const ssize_t n = ::read(f.tty.fd(), bytes, sizeof bytes);
+        const ssize_t n = ::read(term_session_fd(), bytes, sizeof bytes);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return wait_result::input;
         if (n <= 0) return wait_result::ended;  // the terminal has gone
         if (f.query.waiting()) f.query.heard(term_now_ms());
@@ -169,20 +169,20 @@ void swallow_pace_answer(term_frontend& f);
 
 // Acts on the flags the signal handlers raised.
 void handle_signals(term_frontend& f) {
-    const term_signals s = term_session::take_signals();
+    const term_signals s = term_session_take_signals();
     if (s.end != 0) end_by_signal(f, s.end);
     if (s.suspend) {
         f.presenter.finish(finish_wait_ms);  // never stop inside a sequence
         swallow_pace_answer(f);
-        f.tty.restore();
+        term_session_restore();
         f.presenter.suspended();
-        term_session::stop_here();
-        if (f.tty.resume_raw()) f.presenter.resumed();
+        term_session_stop_here();
+        if (term_session_resume_raw()) f.presenter.resumed();
     } else if (s.resumed) {
         f.presenter.resumed();  // stopped and continued by someone else: draw it all again
     }
     if (s.resize) {
-        const auto [rows, columns] = f.tty.size();
+        const auto [rows, columns] = term_session_size();
         f.presenter.resized(rows, columns);
     }
 }
@@ -217,26 +217,26 @@ void swallow_pace_answer(term_frontend& f) {
     const long limit = term_now_ms() + late_answer_wait_ms;
     while (f.presenter.pace_due() && !f.input_ended && term_now_ms() < limit) {
         const wait_result r = wait_once(f, static_cast<int>(limit - term_now_ms()));
-        if (r == wait_result::signal) term_session::take_signals();  // on the way out already
+        if (r == wait_result::signal) term_session_take_signals();  // on the way out already
         if (r == wait_result::ended) f.input_ended = true;
     }
 }
 
 void leave_terminal(term_frontend& f) {
     f.presenter.finish(finish_wait_ms);
-    if (!f.tty.raw()) return;
+    if (!term_session_raw()) return;
     swallow_late_answers(f);
     swallow_pace_answer(f);
     if (f.presenter.line_open() && !f.presenter.in_graphics()) {
         f.presenter.send("\r\n");  // leave the shell a fresh line
         f.presenter.finish(finish_wait_ms);
     }
-    f.tty.restore();
+    term_session_restore();
 }
 
 void end_by_signal(term_frontend& f, int sig) {
     leave_terminal(f);
-    term_session::end_by(sig);
+    term_session_end_by(sig);
 }
 
 void choose_path(term_frontend& f) {
@@ -265,7 +265,7 @@ void fe_present(const vga_device& device, const vga_damage& damage, std::string_
 
 int fe_read_code() {
     term_frontend& f = fe();
-    if (!f.tty.is_open()) return -1;
+    if (!term_session_is_open()) return -1;
     for (;;) {
         if (!f.keys.empty()) {
             const int code = f.keys.front();
@@ -299,9 +299,9 @@ bool fe_has_mode_19() {
     term_frontend& f = fe();
     if (!ensure_open(f) || f.presenter.too_small() || !ensure_raw(f)) return false;
     // Ask now, so the answers are on their way while the screen is built.
-    if (f.tty.kind() != term_kind::linux_console) {
+    if (term_session_kind() != term_kind::linux_console) {
         std::string query;
-        f.query.ask(query, swatch_entries(), term_now_ms(), f.tty.kind() == term_kind::gnu_screen);
+        f.query.ask(query, swatch_entries(), term_now_ms(), term_session_kind() == term_kind::gnu_screen);
         send_query(f, query);
     }
     return true;
@@ -310,11 +310,11 @@ bool fe_has_mode_19() {
 bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
     term_frontend& f = fe();
     for (int i = 0; i < vga_text_registers; ++i) colors[i] = vga_standard_colors[i];
-    if (!ensure_open(f) || f.tty.kind() == term_kind::linux_console || !ensure_raw(f)) return false;
+    if (!ensure_open(f) || term_session_kind() == term_kind::linux_console || !ensure_raw(f)) return false;
     std::bitset<vga_registers> ansi;
     for (int a = 0; a < 16; ++a) ansi.set(a);
     std::string query;
-    f.query.ask(query, ansi, term_now_ms(), f.tty.kind() == term_kind::gnu_screen);
+    f.query.ask(query, ansi, term_now_ms(), term_session_kind() == term_kind::gnu_screen);
     send_query(f, query);
     const long start = term_now_ms();
     await_answers(f, start + first_answer_wait_ms, start + all_answers_wait_ms);
@@ -333,5 +333,5 @@ bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
 
 void fe_shutdown(const vga_device&, int) {
     term_frontend& f = fe();
-    if (f.tty.is_open()) leave_terminal(f);
+    if (term_session_is_open()) leave_terminal(f);
 }

@@ -26,10 +26,13 @@ void term_presenter::set_path(term_color_path path) {
     const std::bitset<vga_registers> borrowed = renderer_.defined_entries();
     path_chosen_ = true;
     options_.path = path;
-    options_.erase_uses_background = tty_.kind() != term_kind::gnu_screen;
-    options_.through_screen = tty_.kind() == term_kind::gnu_screen;
+    options_.erase_uses_background = term_session_kind() != term_kind::gnu_screen;
+    options_.through_screen = term_session_kind() == term_kind::gnu_screen;
+    const std::bitset<vga_grid_rows> anchored = renderer_.anchored_rows();
     renderer_ = term_renderer(options_);
     renderer_.set_size(rows_, columns_);
+    for (int row = 0; row < vga_grid_rows; ++row)
+        if (anchored[row]) renderer_.anchor_row(row + 1);
     if (borrowed.any()) {
         std::string out;
         link_.append_entry_restore(out, borrowed, query_);
@@ -80,22 +83,23 @@ int term_presenter::wait_ms() const {
 void term_presenter::pump() {
     for (;;) {
         while (written_ < in_flight_.size()) {
-            const ssize_t n = ::write(tty_.fd(), in_flight_.data() + written_, in_flight_.size() - written_);
+            const ssize_t n =
+                ::write(term_session_fd(), in_flight_.data() + written_, in_flight_.size() - written_);
             if (n > 0) {
                 written_ += static_cast<std::size_t>(n);
-                tty_.set_written(written_);
+                term_session_set_written(written_);
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
             written_ = in_flight_.size();  // the terminal has gone: nothing more can be shown
-            tty_.set_written(written_);
+            term_session_set_written(written_);
         }
         // The last frame has left when the terminal has read it all: only then is the
         // next one made, from everything that changed meanwhile.
-        if (!dirty_ || tty_.unsent_bytes() > 0) return;
+        if (!dirty_ || term_session_unsent_bytes() > 0) return;
         if (pace_due_ && term_now_ms() < paced_at_ + pace_limit_ms) return;
-        tty_.set_in_flight({});
+        term_session_set_in_flight({});
         in_flight_ = build_frame();
         written_ = 0;
         unpaced_bytes_ += in_flight_.size();
@@ -106,7 +110,7 @@ void term_presenter::pump() {
             paced_at_ = term_now_ms();
         }
         update_restore_bytes();
-        tty_.set_in_flight(in_flight_);
+        term_session_set_in_flight(in_flight_);
         if (in_flight_.empty()) return;
     }
 }
@@ -117,7 +121,7 @@ bool term_presenter::finish(int limit_ms) {
         pump();
         if (!wants_writable() && !dirty_) return true;
         if (waited >= limit_ms) return false;
-        pollfd p{tty_.fd(), POLLOUT, 0};
+        pollfd p{term_session_fd(), POLLOUT, 0};
         const int slice = wants_writable() ? 50 : drain_check_ms;
         if (::poll(&p, 1, slice) == 0 || !wants_writable()) waited += slice;
     }
@@ -141,16 +145,17 @@ std::string term_presenter::build_frame() {
 
 void term_presenter::append_graphics(std::string& out) {
     if (!in_graphics_) {
-        if (tty_.kind() != term_kind::linux_console) out += "\033[?1049h";
+        if (term_session_kind() != term_kind::linux_console) out += "\033[?1049h";
         out += "\033[?25l";
         in_graphics_ = true;
         cursor_shown_ = false;
         renderer_.invalidate();
     }
+    // A row where a line is typed keeps its words at their first cell from then on.
+    if (cursor_wanted_) renderer_.anchor_row(device_->text_pos().first);
     renderer_.render(*device_, pending_damage_, out);
     if (cursor_wanted_) {
-        const auto [row, column] = device_->text_pos();
-        renderer_.append_cursor_move(out, row, column);
+        renderer_.append_cursor_move(*device_, out);
         if (!cursor_shown_) out += "\033[?25h";
     } else if (cursor_shown_) {
         out += "\033[?25l";
@@ -181,7 +186,7 @@ void term_presenter::append_leave_graphics(std::string& out) const {
     // alternate screen is missing (or turned off, as GNU screen allows) that leaves a
     // blank screen, and where it is there the normal screen comes back untouched.
     out += "\033[m\033[H\033[2J";
-    if (tty_.kind() != term_kind::linux_console) out += "\033[?1049l";
+    if (term_session_kind() != term_kind::linux_console) out += "\033[?1049l";
     out += "\033[?25h";
 }
 
@@ -194,7 +199,7 @@ void term_presenter::update_restore_bytes() {
     std::string bytes;
     if (in_graphics_) append_leave_graphics(bytes);
     if (meta_) bytes += "\033[?1036r";
-    tty_.set_restore_bytes(std::move(bytes));
+    term_session_set_restore_bytes(std::move(bytes));
 }
 
 void term_presenter::resized(int rows, int columns) {
@@ -211,12 +216,12 @@ void term_presenter::suspended() {
 void term_presenter::resumed() {
     if (meta_) prefix_ += "\033[?1036s\033[?1036h";
     if (in_graphics_) {
-        if (tty_.kind() != term_kind::linux_console) prefix_ += "\033[?1049h";
+        if (term_session_kind() != term_kind::linux_console) prefix_ += "\033[?1049h";
         prefix_ += "\033[?25l";
         cursor_shown_ = false;
         renderer_.invalidate();
     }
-    const auto [rows, columns] = tty_.size();
+    const auto [rows, columns] = term_session_size();
     set_size(rows, columns);
     dirty_ = true;
 }

@@ -14,8 +14,7 @@
 
 class term_presenter {
 public:
-    term_presenter(term_session& tty, term_palette_link& link, const term_color_query& query)
-        : tty_(tty), link_(link), query_(query) {}
+    term_presenter(term_palette_link& link, const term_color_query& query) : link_(link), query_(query) {}
 
     // How mode 19 is drawn; a change of path draws everything again.
     void set_path(term_color_path path);
@@ -64,7 +63,6 @@ private:
     void append_leave_graphics(std::string& out) const;
     void update_restore_bytes();
 
-    term_session& tty_;
     term_palette_link& link_;
     const term_color_query& query_;
     term_render_options options_{};

@@ -1,6 +1,7 @@
 // Mode 19 on a terminal: each 8 x 8 cell is two columns of one row; a run of written
-// characters shows as a word centred in its cells, other cells as half blocks of 4 x 4
-// samples. Only what the device damaged is laid out again.
+// characters shows as a word centred in its cells (or, on a row where a line is typed,
+// starting at its first cell), other cells as half blocks of 4 x 4 samples. Only what
+// the device damaged is laid out again.
 #include "platform/terminal/term_render.h"
 
 #include <algorithm>
@@ -169,11 +170,12 @@ void term_renderer::lay_out_row(const vga_device& device, int row, int first, in
             ++column;
             continue;
         }
-        // A word: n characters drawn contiguous, centred in the 2n columns of their cells.
+        // A word: n characters drawn contiguous, centred in the 2n columns of their cells
+        // or at the first of them.
         int end = column;
         while (end + 1 < vga_grid_columns && is_word_char(device.grid_cell(row + 1, end + 2).ch)) ++end;
         const int n = end - column + 1;
-        const int pad = n / 2;
+        const int pad = anchored_[row] ? 0 : n / 2;
         for (int k = 0; k < 2 * n; ++k) {
             const int at = row * term_view_columns + 2 * column + k;
             dirty_.set(at);
@@ -283,8 +285,12 @@ void term_renderer::render(const vga_device& device, const vga_damage& damage, s
     }
     if (everything) {
         for (int row = 0; row < vga_grid_rows; ++row) lay_out_row(device, row, 0, vga_grid_columns - 1);
-    } else if (damage.grid_cells.any()) {
+    } else if (damage.grid_cells.any() || relay_.any()) {
         for (int row = 0; row < vga_grid_rows; ++row) {
+            if (relay_[row]) {
+                lay_out_row(device, row, 0, vga_grid_columns - 1);
+                continue;
+            }
             // A damaged cell lays out again the words it touches now. A cell that left a
             // word is itself damaged, so every word that was there is laid out too.
             for (int column = 0; column < vga_grid_columns; ++column) {
@@ -298,6 +304,7 @@ void term_renderer::render(const vga_device& device, const vga_damage& damage, s
             }
         }
     }
+    relay_.reset();
     mark_register_cells(changed);
     emit_cells(cells);
 
@@ -380,9 +387,22 @@ void term_renderer::set_pen(std::string& out, const cell& c) {
     if (need_bg) pen_bg_ = c.bg;
 }
 
-void term_renderer::append_cursor_move(std::string& out, int grid_row, int grid_column) {
+void term_renderer::anchor_row(int grid_row) {
+    const int row = std::clamp(grid_row, 1, vga_grid_rows) - 1;
+    if (anchored_[row]) return;
+    anchored_.set(row);
+    relay_.set(row);
+}
+
+void term_renderer::append_cursor_move(const vga_device& device, std::string& out) {
     // Where the next typed character of a line lands: no move when the cursor is there.
-    const int row = origin_row_ + std::min(grid_row - 1, shown_rows() - 1);
-    const int column = origin_column_ + 2 * (grid_column - 1);
-    move_to(out, row, column);
+    const auto [grid_row, grid_column] = device.text_pos();
+    const int at = grid_column - 1;
+    int column = 2 * at;
+    if (anchored_[grid_row - 1]) {  // within or just after a word: the word's next column
+        int first = at;
+        while (first > 0 && is_word_char(device.grid_cell(grid_row, first).ch)) --first;
+        if (first < at) column = 2 * first + (at - first);
+    }
+    move_to(out, origin_row_ + std::min(grid_row - 1, shown_rows() - 1), origin_column_ + column);
 }

@@ -44,8 +44,15 @@ public:
     // did not send).
     void render(const vga_device& device, const vga_damage& damage, std::string& out);
 
-    // Where the terminal shows the device's text position.
-    void append_cursor_move(std::string& out, int grid_row, int grid_column);
+    // The words of grid row grid_row (from 1) start at their first cell from now on,
+    // instead of standing centred in their cells: a line typed there grows to the right
+    // and never moves. Drawn again at the next render.
+    void anchor_row(int grid_row);
+    const std::bitset<vga_grid_rows>& anchored_rows() const { return anchored_; }
+
+    // Where the terminal shows the device's text position: where the next character
+    // written there appears.
+    void append_cursor_move(const vga_device& device, std::string& out);
 
     // The 256-colour entries this renderer has set, so the caller can put back exactly those.
     const std::bitset<vga_registers>& defined_entries() const { return defined_; }
@@ -83,6 +90,8 @@ private:
     int origin_row_ = 0;     // terminal row of view row 0, from 0
     int origin_column_ = 0;  // terminal column of view column 0, from 0
     bool full_ = true;
+    std::bitset<vga_grid_rows> anchored_;  // rows whose words start at their first cell
+    std::bitset<vga_grid_rows> relay_;     // rows to lay out again at the next render
     bool notice_shown_ = false;
     bool keys_known_ = false;
     std::array<std::uint32_t, vga_registers> keys_{};  // each register's colour key

@@ -10,29 +10,38 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// State the signal handlers read: plain data, changed only with signals blocked.
-int tty_fd = -1;
-int wake_pipe[2] = {-1, -1};
-termios saved_settings;
-termios raw_settings;
-volatile sig_atomic_t raw_active = 0;
-const char* volatile in_flight_data = nullptr;
-volatile std::size_t in_flight_length = 0;
-volatile std::size_t in_flight_written = 0;
-std::string restore_text;
-const char* volatile restore_data = nullptr;
-volatile std::size_t restore_length = 0;
+// The one session: the key loop changes it with signals blocked, and the handlers
+// read it. What a handler reads is a sig_atomic_t or a lock-free atomic.
+struct session_state {
+    int fd = -1;
+    term_kind kind = term_kind::other;
+    int wake_pipe[2] = {-1, -1};
+    termios saved_settings{};
+    termios raw_settings{};
+    volatile sig_atomic_t raw_active = 0;
+    std::atomic<const char*> in_flight_data{nullptr};
+    std::atomic<std::size_t> in_flight_length{0};
+    std::atomic<std::size_t> in_flight_written{0};
+    std::string restore_text;
+    std::atomic<const char*> restore_data{nullptr};
+    std::atomic<std::size_t> restore_length{0};
 
-volatile sig_atomic_t pending_end = 0;
-volatile sig_atomic_t pending_resize = 0;
-volatile sig_atomic_t pending_suspend = 0;
-volatile sig_atomic_t pending_resumed = 0;
+    volatile sig_atomic_t pending_end = 0;
+    volatile sig_atomic_t pending_resize = 0;
+    volatile sig_atomic_t pending_suspend = 0;
+    volatile sig_atomic_t pending_resumed = 0;
+};
+static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free,
+              "a signal handler may read only lock-free atomics");
+
+session_state session;
 
 // Signals whose default action ends the process: the loop restores first.
 constexpr int ending_signals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM,
@@ -78,21 +87,22 @@ bool write_fully(int fd, const char* data, std::size_t length, int limit_ms) {
 void wake() {
     const char byte = 1;
     const int saved_errno = errno;
-    (void)!::write(wake_pipe[1], &byte, 1);
+    (void)!::write(session.wake_pipe[1], &byte, 1);
     errno = saved_errno;
 }
 
 // Async-signal-safe: the rest of the write in flight, the restore bytes, the settings.
 void restore_now() {
-    if (!raw_active || tty_fd < 0) return;
-    raw_active = 0;
-    const char* data = in_flight_data;
-    const std::size_t length = in_flight_length;
-    const std::size_t written = in_flight_written;
-    if (data != nullptr && written < length) write_fully(tty_fd, data + written, length - written, 2000);
-    in_flight_data = nullptr;
-    if (restore_data != nullptr) write_fully(tty_fd, restore_data, restore_length, 2000);
-    ::tcsetattr(tty_fd, TCSAFLUSH, &saved_settings);
+    if (!session.raw_active || session.fd < 0) return;
+    session.raw_active = 0;
+    const char* data = session.in_flight_data;
+    const std::size_t length = session.in_flight_length;
+    const std::size_t written = session.in_flight_written;
+    if (data != nullptr && written < length) write_fully(session.fd, data + written, length - written, 2000);
+    session.in_flight_data = nullptr;
+    if (session.restore_data != nullptr)
+        write_fully(session.fd, session.restore_data, session.restore_length, 2000);
+    ::tcsetattr(session.fd, TCSAFLUSH, &session.saved_settings);
 }
 
 [[noreturn]] void die_by(int sig) {
@@ -106,8 +116,8 @@ void restore_now() {
 }
 
 void on_end(int sig) {
-    if (!raw_active) die_by(sig);  // nothing to put back: end as the default would
-    pending_end = sig;
+    if (!session.raw_active) die_by(sig);  // nothing to put back: end as the default would
+    session.pending_end = sig;
     wake();
 }
 
@@ -117,21 +127,21 @@ void on_crash(int sig) {
 }
 
 void on_winch(int) {
-    pending_resize = 1;
+    session.pending_resize = 1;
     wake();
 }
 
 void on_tstp(int) {
-    if (!raw_active) {
+    if (!session.raw_active) {
         ::raise(SIGSTOP);  // nothing to put back first
         return;
     }
-    pending_suspend = 1;
+    session.pending_suspend = 1;
     wake();
 }
 
 void on_cont(int) {
-    pending_resumed = 1;
+    session.pending_resumed = 1;
     wake();
 }
 
@@ -144,8 +154,8 @@ void install(int sig, void (*handler)(int), int flags) {
 }
 
 bool make_wake_pipe() {
-    if (wake_pipe[0] >= 0) return true;
-    if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (session.wake_pipe[0] >= 0) return true;
+    if (::pipe2(session.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     return true;
 }
 
@@ -177,18 +187,17 @@ long term_now_ms() {
     return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-bool term_session::open() {
+bool term_session_open() {
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    if (!::isatty(fd) || ::tcgetattr(fd, &saved_settings) != 0 || !make_wake_pipe()) {
+    if (!::isatty(fd) || ::tcgetattr(fd, &session.saved_settings) != 0 || !make_wake_pipe()) {
         ::close(fd);
         return false;
     }
-    fd_ = fd;
-    tty_fd = fd;
-    kind_ = detect_kind();
+    session.fd = fd;
+    session.kind = detect_kind();
     make_signal_stack();
     for (int sig : ending_signals) install(sig, on_end, 0);
     for (int sig : crash_signals) install(sig, on_crash, SA_ONSTACK | SA_RESETHAND);
@@ -198,93 +207,96 @@ bool term_session::open() {
     return true;
 }
 
-int term_session::signal_fd() const { return wake_pipe[0]; }
+bool term_session_is_open() { return session.fd >= 0; }
+int term_session_fd() { return session.fd; }
+term_kind term_session_kind() { return session.kind; }
+int term_session_signal_fd() { return session.wake_pipe[0]; }
 
-bool term_session::enter_raw() {
-    if (raw_active) return true;
-    raw_settings = saved_settings;
-    raw_settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    raw_settings.c_cflag |= CS8;
-    raw_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-    raw_settings.c_cc[VMIN] = 1;
-    raw_settings.c_cc[VTIME] = 0;
-    return resume_raw();
+bool term_session_enter_raw() {
+    if (session.raw_active) return true;
+    session.raw_settings = session.saved_settings;
+    session.raw_settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    session.raw_settings.c_cflag |= CS8;
+    session.raw_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    session.raw_settings.c_cc[VMIN] = 1;
+    session.raw_settings.c_cc[VTIME] = 0;
+    return term_session_resume_raw();
 }
 
-bool term_session::resume_raw() {
+bool term_session_resume_raw() {
     signals_blocked blocked;
     // No flush: keys typed before the program was ready are read as keys.
-    if (::tcsetattr(fd_, TCSANOW, &raw_settings) != 0) return false;
+    if (::tcsetattr(session.fd, TCSANOW, &session.raw_settings) != 0) return false;
     // tcsetattr succeeds when any one change took: check that all of them did.
     termios now{};
-    if (::tcgetattr(fd_, &now) != 0 || (now.c_lflag & (ECHO | ICANON)) != 0) {
-        ::tcsetattr(fd_, TCSANOW, &saved_settings);
+    if (::tcgetattr(session.fd, &now) != 0 || (now.c_lflag & (ECHO | ICANON)) != 0) {
+        ::tcsetattr(session.fd, TCSANOW, &session.saved_settings);
         return false;
     }
-    raw_active = 1;
+    session.raw_active = 1;
     return true;
 }
 
-bool term_session::raw() const { return raw_active; }
+bool term_session_raw() { return session.raw_active; }
 
-std::pair<int, int> term_session::size() const {
+std::pair<int, int> term_session_size() {
     winsize ws{};
-    if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {24, 80};
+    if (::ioctl(session.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {24, 80};
     return {ws.ws_row, ws.ws_col};
 }
 
-int term_session::unsent_bytes() const {
+int term_session_unsent_bytes() {
     int n = 0;
-    if (::ioctl(fd_, TIOCOUTQ, &n) != 0) return 0;
+    if (::ioctl(session.fd, TIOCOUTQ, &n) != 0) return 0;
     return n;
 }
 
-void term_session::set_in_flight(std::string_view bytes) {
+void term_session_set_in_flight(std::string_view bytes) {
     signals_blocked blocked;
-    in_flight_data = bytes.empty() ? nullptr : bytes.data();
-    in_flight_length = bytes.size();
-    in_flight_written = 0;
+    session.in_flight_data = bytes.empty() ? nullptr : bytes.data();
+    session.in_flight_length = bytes.size();
+    session.in_flight_written = 0;
 }
 
-void term_session::set_written(std::size_t written) {
-    in_flight_written = written;  // one word: a handler sees the old count or the new
-    if (written >= in_flight_length) {
+void term_session_set_written(std::size_t written) {
+    session.in_flight_written = written;  // atomic: a handler sees the old count or the new
+    if (written >= session.in_flight_length) {
         signals_blocked blocked;
-        in_flight_data = nullptr;
+        session.in_flight_data = nullptr;
     }
 }
 
-void term_session::set_restore_bytes(std::string bytes) {
+void term_session_set_restore_bytes(std::string bytes) {
     signals_blocked blocked;
-    restore_text = std::move(bytes);
-    restore_data = restore_text.data();
-    restore_length = restore_text.size();
+    session.restore_text = std::move(bytes);
+    session.restore_data = session.restore_text.data();
+    session.restore_length = session.restore_text.size();
 }
 
-void term_session::restore() {
+void term_session_restore() {
     signals_blocked blocked;
     restore_now();
 }
 
-term_signals term_session::take_signals() {
+term_signals term_session_take_signals() {
     char drain[64];
-    while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+    while (::read(session.wake_pipe[0], drain, sizeof drain) > 0) {
     }
     signals_blocked blocked;
     term_signals s;
-    s.end = pending_end;
-    s.resize = pending_resize;
-    s.suspend = pending_suspend;
-    s.resumed = pending_resumed;
-    pending_resize = 0;
-    pending_suspend = 0;
-    pending_resumed = 0;
+    s.end = session.pending_end;
+    s.resize = session.pending_resize;
+    s.suspend = session.pending_suspend;
+    s.resumed = session.pending_resumed;
+    session.pending_resize = 0;
+    session.pending_suspend = 0;
+    session.pending_resumed = 0;
     return s;  // an ending signal stays pending: the program is on its way out
 }
 
-void term_session::end_by(int sig) { die_by(sig); }
+void term_session_end_by(int sig) { die_by(sig); }
 
-void term_session::stop_here() {
+void term_session_stop_here() {
     ::signal(SIGTSTP, SIG_DFL);
     sigset_t unblock;
     sigemptyset(&unblock);
@@ -292,5 +304,5 @@ void term_session::stop_here() {
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     ::raise(SIGTSTP);  // stops here until fg
     install(SIGTSTP, on_tstp, SA_RESTART);
-    pending_resumed = 0;
+    session.pending_resumed = 0;
 }

@@ -50,7 +50,7 @@ struct vga_damage {
     }
 };
 
-// Running totals of the work done, for tests and benchmarks.
+// Running totals of the work done: the script front end logs what each key cost.
 struct vga_counters {
     long cells_written = 0;
     long pixels_filled = 0;
