@@ -404,3 +404,148 @@ TEST(Install, AFailureInTheMiddleLeavesEveryFileAsItWas) {
         ::umount2(folder.c_str(), MNT_DETACH);
     }
 }
+
+namespace {
+
+// The 16 colours as kitty's writer gives them, in ANSI order, joined by ';'.
+std::string ansi_list(const home_dir& home) {
+    const palette_run kitty = home.run({"convert", "--to", "kitty", home.palette_file()});
+    std::string list;
+    for (int a = 0; a < 16; ++a) {
+        const std::string key = "\ncolor" + std::to_string(a) + " ";
+        const auto at = kitty.out.find(key);
+        list += (a ? ";" : "") + kitty.out.substr(at + key.size(), 7);
+    }
+    return list;
+}
+
+}  // namespace
+
+// xfce4-terminal and Konsole have no include: only the keys that hold the colours
+// change, in place, and uninstall gives back the lines they were.
+TEST(Install, ColourKeysChangeInPlaceAndComeBack) {
+    struct row {
+        const char* terminal;
+        std::map<std::string, std::string> files;  // the user's, before
+        const char* changed;                       // the file whose keys change
+        std::string after;                         // its text after install, LIST for the palette
+    };
+    const row rows[] = {
+        {"xfce4-terminal",
+         {},
+         ".config/xfce4/terminal/terminalrc",
+         "[Configuration]\nColorForeground=FG\nColorBackground=BG\nColorPalette=LIST\n"},
+        {"xfce4-terminal",
+         {{".config/xfce4/terminal/terminalrc",
+           "[Configuration]\nFontName=Mono "
+           "9\nColorPalette=#000000;#aa0000\nMiscBell=FALSE\n\n[Other]\nx=1\n"}},
+         ".config/xfce4/terminal/terminalrc",
+         "[Configuration]\nFontName=Mono 9\nColorPalette=LIST\nMiscBell=FALSE\nColorForeground=FG\n"
+         "ColorBackground=BG\n\n[Other]\nx=1\n"},
+        {"konsole", {}, ".config/konsolerc", "[Desktop Entry]\nDefaultProfile=TINCTOR.profile\n"},
+        {"konsole",
+         {{".config/konsolerc", "[Desktop Entry]\nDefaultProfile=Mine.profile\n\n[General]\nx=1\n"},
+          {".local/share/konsole/Mine.profile",
+           "[Appearance]\nColorScheme=Breeze\nFont=Mono\n\n[General]\nName=Mine\n"}},
+         ".local/share/konsole/Mine.profile",
+         "[Appearance]\nColorScheme=TINCTOR\nFont=Mono\n\n[General]\nName=Mine\n"},
+        {"konsole",
+         {{".config/konsolerc", "[MainWindow]\nx=1\n"},
+          {".local/share/konsole/Other.profile", "[General]\nName=Other\n"}},
+         ".config/konsolerc",
+         "[MainWindow]\nx=1\n[Desktop Entry]\nDefaultProfile=TINCTOR.profile\n"},
+    };
+    for (const auto& row : rows) {
+        home_dir home;
+        for (const auto& [path, text] : row.files) write_text(home / path, text);
+        const auto before = home.files();
+        palette_run r = home.install(row.terminal);
+        ASSERT_EQ(r.exit_code, 0) << row.terminal << r.err;
+        std::string after = row.after;
+        const std::string list = ansi_list(home);
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"LIST", list},
+                                          {"FG", list.substr(7 * 8, 7)},
+                                          {"BG", list.substr(0, 7)}})
+            if (const auto at = after.find(mark); at != std::string::npos)
+                after.replace(at, mark.size(), value);
+        EXPECT_EQ(read_text(home / row.changed), after) << row.terminal;
+        if (before.count(row.changed)) {
+            EXPECT_EQ(read_text(home / row.changed + ".tinctor-backup"), before.at(row.changed));
+        }
+        if (std::string(row.terminal) == "konsole") {
+            // The scheme, read back, is the palette; the profile in use names it.
+            const palette_run back =
+                home.run({"convert", "--from", "konsole", "--to", "pal",
+                          home / ".local/share/konsole/TINCTOR.colorscheme", home / "b.pal"});
+            EXPECT_EQ(back.exit_code, 0) << back.err;
+            EXPECT_EQ(read_bytes(home / "b.pal"), read_bytes(home.palette_file()));
+            fs::remove(home / "b.pal");
+            if (!contains(after, "ColorScheme=TINCTOR")) {
+                EXPECT_TRUE(contains(read_text(home / ".local/share/konsole/TINCTOR.profile"),
+                                     "ColorScheme=TINCTOR\n"));
+            }
+        }
+        const auto installed = home.files();
+        r = home.install(row.terminal);
+        EXPECT_TRUE(contains(r.out, "Nothing to change.")) << r.out;
+        EXPECT_EQ(home.files(), installed);
+
+        r = home.uninstall(row.terminal);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(home.files(), before) << row.terminal << r.out;
+    }
+}
+
+// A colour key the user changed after install is theirs: uninstall leaves it.
+TEST(Install, UninstallLeavesAColourKeyTheUserChangedSince) {
+    home_dir home;
+    const std::string rc = home / ".config/xfce4/terminal/terminalrc";
+    write_text(rc, "[Configuration]\nColorForeground=#ffffff\nColorBackground=#000000\n");
+    ASSERT_EQ(home.install("xfce4-terminal").exit_code, 0);
+    std::string text = read_text(rc);
+    text.replace(text.find("ColorBackground=#"), 23, "ColorBackground=#123456");
+    write_text(rc, text);
+    const palette_run r = home.uninstall("xfce4-terminal");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_text(rc), "[Configuration]\nColorForeground=#ffffff\nColorBackground=#123456\n");
+    EXPECT_TRUE(contains(r.out, "ColorBackground, changed since install")) << r.out;
+}
+
+// WezTerm and the Linux console get a file of ours and the line or command to use it.
+TEST(Install, FilesOfOursWithTheLineToUseThem) {
+    struct row {
+        const char* terminal;
+        std::vector<std::string> options;
+        const char* own;
+        const char* format;
+        const char* told;
+    };
+    const row rows[] = {
+        {"wezterm", {}, ".config/wezterm/colors/TINCTOR.toml", "wezterm", "config.color_scheme = 'TINCTOR'"},
+        {"wezterm",
+         {"--name", "Dusk 2"},
+         ".config/wezterm/colors/Dusk 2.toml",
+         "wezterm",
+         "config.color_scheme = 'Dusk 2'"},
+        {"linux-console",
+         {},
+         ".config/tinctor-palette/linux-console.vtrgb",
+         "setvtrgb",
+         "(as root): setvtrgb HOME/.config/tinctor-palette/linux-console.vtrgb"},
+    };
+    for (const auto& row : rows) {
+        home_dir home;
+        palette_run r = home.install(row.terminal, row.options);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, with_home(row.told, home))) << r.out;
+        expect_own_file_is_the_palette(home, {row.terminal, "", row.own, row.format, "", "", nullptr});
+        if (!row.options.empty()) {
+            EXPECT_TRUE(contains(read_text(home / row.own), "name = \"Dusk 2\"\n"));
+        }
+        std::vector<std::string> args = {"uninstall", "--to", row.terminal};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        r = home.run(args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(home.files(), (std::map<std::string, std::string>{})) << row.terminal;
+    }
+}

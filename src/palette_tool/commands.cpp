@@ -16,7 +16,9 @@ constexpr const char* format_options =
     "      --cursor=REG         the register of the cursor (the foreground's)\n";
 
 constexpr const char* install_options_text =
-    "  -t, --to=TERMINAL        kitty, foot, alacritty, xterm or urxvt\n"
+    "  -t, --to=TERMINAL        kitty, foot, alacritty, xterm, urxvt, xfce4-terminal,\n"
+    "                           konsole, wezterm or linux-console\n"
+    "  -n, --name=NAME          konsole, wezterm: the scheme's name (TINCTOR)\n"
     "      --dry-run            print exactly what would change, and change nothing\n"
     "  -f, --from=FORMAT        install: the input's format (else recognised)\n";
 
@@ -49,11 +51,11 @@ std::span<const tool_command> tool_commands() {
         {"set", "[OPTION]... REG RR GG BB INPUT OUTPUT",
          "give register REG the six-bit colour RR GG BB (hexadecimal, 0-3f)", operation_format_options,
          run_set},
-        {"install", "--to TERMINAL [--dry-run] FILE",
+        {"install", "--to TERMINAL [--name NAME] [--dry-run] FILE",
          "make FILE the colours TERMINAL starts with: a file of our own and one line\n"
          "that includes it in the terminal's configuration (backed up first)",
          install_options_text, run_install},
-        {"uninstall", "--to TERMINAL [--dry-run]",
+        {"uninstall", "--to TERMINAL [--name NAME] [--dry-run]",
          "take out what install put in: the configuration is as it was before", nullptr, run_uninstall},
         {"spread", "[OPTION]... FIRST LAST INPUT OUTPUT",
          "make the registers between FIRST and LAST a ramp between their colours", spread_options,

@@ -122,7 +122,7 @@ bool put_file(const std::string& path, const std::optional<byte_string>& bytes) 
 const char* role_name(file_change::role r) {
     switch (r) {
     case file_change::role::own_palette:
-        return "the palette";
+        return "a file of ours";
     case file_change::role::configuration:
         return "the configuration";
     case file_change::role::backup:
@@ -153,9 +153,9 @@ void show_difference(const byte_string& before, const byte_string& after) {
 
 }  // namespace
 
-void change_set::put_own_file(const std::string& path, const byte_string& bytes) {
+void change_set::put_own_file(const std::string& path, const byte_string& bytes, bool folder_is_ours) {
     const auto before = file_now(path);
-    if (before && !is_ours(*before))
+    if (before && !folder_is_ours && !is_ours(*before))
         input_error(printable(path) + " is not a file of TINCTOR's; move it away first");
     changes_.push_back({path, before, bytes, file_change::role::own_palette});
 }

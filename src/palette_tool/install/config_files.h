@@ -45,8 +45,9 @@ struct file_change {
 // The changes of one install or uninstall, and what to tell the user about them.
 class change_set {
 public:
-    // Our own file gets these bytes.
-    void put_own_file(const std::string& path, const byte_string& bytes);
+    // Our own file gets these bytes. A file of that name must be one of ours: in a
+    // folder of ours, or with TINCTOR on its first line.
+    void put_own_file(const std::string& path, const byte_string& bytes, bool folder_is_ours = false);
     // Our own file goes. Unless it lies in a folder of ours, it must say TINCTOR on
     // its first line: another file of that name is left alone, with a warning.
     void remove_own_file(const std::string& path, bool folder_is_ours = false);

@@ -63,6 +63,10 @@ std::unique_ptr<terminal_installer> make_foot_installer();
 std::unique_ptr<terminal_installer> make_alacritty_installer();
 std::unique_ptr<terminal_installer> make_xterm_installer();
 std::unique_ptr<terminal_installer> make_urxvt_installer();
+std::unique_ptr<terminal_installer> make_xfce4_terminal_installer();
+std::unique_ptr<terminal_installer> make_konsole_installer();
+std::unique_ptr<terminal_installer> make_wezterm_installer();
+std::unique_ptr<terminal_installer> make_linux_console_installer();
 
 // The palette in a format of the table, as its writer gives it.
 byte_string palette_in_format(const char* format, const palette& colors);

@@ -1,0 +1,134 @@
+// Setting a terminal's colour keys in its own file, and giving back what they were.
+#include "palette_tool/install/key_installer.h"
+
+#include "interchange/ini_walk.h"
+#include "palette_tool/tool.h"
+
+namespace {
+
+std::string line_of(const ini_key& k) { return k.key + "=" + k.value; }
+
+// The section each line stands in ("" before the first header).
+std::vector<std::string> sections_of(const text_lines& text) {
+    std::vector<std::string> sections;
+    std::string section;
+    for (const auto& line : text.lines) {
+        section_of(trim(line), section);
+        sections.push_back(section);
+    }
+    return sections;
+}
+
+bool is_header(const std::string& line) {
+    std::string ignored;
+    return section_of(trim(line), ignored);
+}
+
+// The record of what install wrote: a TINCTOR line, then "[section]" and "key=value" lines.
+byte_string record_of(const std::string& path, const std::vector<ini_key>& keys) {
+    std::string text = "# TINCTOR palette: the lines install set in " + path + "\n";
+    std::string section = "\n";
+    for (const auto& k : keys) {
+        if (k.section != section) text += "[" + k.section + "]\n";
+        section = k.section;
+        text += line_of(k) + "\n";
+    }
+    return {text.begin(), text.end()};
+}
+
+std::vector<ini_key> keys_of_record(const byte_string& bytes) {
+    std::vector<ini_key> keys;
+    std::string section;
+    const text_lines text = lines_of_bytes(bytes);
+    for (std::size_t i = 1; i < text.lines.size(); ++i) {
+        const std::string& line = text.lines[i];
+        std::string_view key, value;
+        if (!section_of(line, section) && split_pair(line, '=', key, value))
+            keys.push_back({section, std::string(key), std::string(line.substr(line.find('=') + 1))});
+    }
+    return keys;
+}
+
+}  // namespace
+
+std::size_t key_line(const text_lines& text, const std::string& section, const std::string& key) {
+    const auto sections = sections_of(text);
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        std::string_view k, v;
+        if (sections[i] == section && !is_header(text.lines[i]) && split_pair(text.lines[i], '=', k, v) &&
+            k == key)
+            return i;
+    }
+    return text.lines.size();
+}
+
+void set_keys(text_lines& text, const std::vector<ini_key>& keys) {
+    for (const auto& k : keys) {
+        const std::size_t at = key_line(text, k.section, k.key);
+        if (at < text.lines.size()) {
+            text.lines[at] = line_of(k);
+            continue;
+        }
+        const auto sections = sections_of(text);
+        std::size_t end = text.lines.size();
+        bool found = false;
+        for (std::size_t i = 0; i < text.lines.size(); ++i) {
+            if (sections[i] != k.section) continue;
+            if (!found || !trim(text.lines[i]).empty()) end = i + 1;
+            found = true;
+        }
+        if (!found) {
+            insert_line(text, text.lines.size(), "[" + k.section + "]");
+            end = text.lines.size();
+        }
+        insert_line(text, end, line_of(k));
+    }
+}
+
+void install_keys(const std::string& path, const std::string& record, const std::vector<ini_key>& keys,
+                  change_set& changes) {
+    if (printable(path) != path) input_error("cannot install into " + printable(path) + ": an odd name");
+    changes.put_own_file(record, record_of(path, keys));
+    const auto before = file_now(path);
+    text_lines text = before ? lines_of_bytes(*before) : text_lines{};
+    set_keys(text, keys);
+    changes.change_user_file(path, before, text);
+}
+
+void uninstall_keys(const std::string& path, const std::string& record, change_set& changes) {
+    const auto recorded = file_now(record);
+    if (!recorded) {
+        changes.note("Nothing of ours is set in " + printable(path));
+        return;
+    }
+    const auto before = file_now(path);
+    if (before) {
+        const auto saved = file_now(change_set::backup_path(path));
+        const text_lines backup = saved ? lines_of_bytes(*saved) : text_lines{};
+        text_lines text = lines_of_bytes(*before);
+        for (const auto& k : keys_of_record(*recorded)) {
+            const std::size_t at = key_line(text, k.section, k.key);
+            if (at == text.lines.size() || text.lines[at] != line_of(k)) {
+                changes.note("kept " + printable(path) + ": " + k.key + ", changed since install");
+                continue;
+            }
+            const std::size_t was = key_line(backup, k.section, k.key);
+            if (was < backup.lines.size())
+                text.lines[at] = backup.lines[was];
+            else
+                text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        // A section header that install added and that holds nothing now goes too.
+        for (std::size_t i = text.lines.size(); i-- > 0;) {
+            std::string section;
+            if (!section_of(trim(text.lines[i]), section)) continue;
+            const bool empty = i + 1 == text.lines.size() || is_header(text.lines[i + 1]);
+            bool in_backup = false;
+            for (const auto& line : backup.lines) in_backup = in_backup || trim(line) == trim(text.lines[i]);
+            if (empty && !in_backup) text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (text.lines.empty()) text.final_newline = true;
+        changes.restore_user_file(path, *before, text);
+    }
+    changes.remove_own_file(record);
+}
