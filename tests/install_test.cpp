@@ -58,12 +58,17 @@ public:
 
     palette_run run(const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env = {}) const {
+        std::vector<std::string> argv = {TINCTOR_PALETTE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_argv(argv, env);
+    }
+    // Any program, with HOME and PATH set as for tinctor-palette.
+    palette_run run_argv(const std::vector<std::string>& argv,
+                         const std::map<std::string, std::string>& env = {}) const {
         ::setenv("HOME", home_.path().c_str(), 1);
         ::setenv("PATH", (bin_.path() + ":/usr/bin:/bin").c_str(), 1);
         for (const char* name : {"XDG_CONFIG_HOME", "KITTY_CONFIG_DIRECTORY", "DISPLAY"}) ::unsetenv(name);
         for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<std::string> argv = {TINCTOR_PALETTE};
-        argv.insert(argv.end(), args.begin(), args.end());
         palette_run r;
         r.exit_code = run_child(argv, io_.path(), {"", io_ / "out", io_ / "err"});
         r.out = read_text(io_ / "out");
@@ -547,5 +552,103 @@ TEST(Install, FilesOfOursWithTheLineToUseThem) {
         r = home.run(args);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(home.files(), (std::map<std::string, std::string>{})) << row.terminal;
+    }
+}
+
+namespace {
+
+constexpr const char* bus_runner = "/usr/bin/dbus-run-session";
+
+// tinctor-palette, or dconf, on a D-Bus session bus of its own.
+palette_run in_bus(const home_dir& home, const std::vector<std::string>& args, bool palette_tool = true) {
+    std::vector<std::string> argv = {bus_runner, "--"};
+    if (palette_tool) argv.push_back(TINCTOR_PALETTE);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return home.run_argv(argv);
+}
+
+std::string dconf_dump(const home_dir& home) { return in_bus(home, {"dconf", "dump", "/"}, false).out; }
+
+// Why GNOME Terminal's settings cannot be tried here; empty when they can.
+std::string gnome_settings_missing(const home_dir& home) {
+    if (!fs::exists(bus_runner)) return "no dbus-run-session (package dbus)";
+    if (!fs::exists("/usr/bin/dconf")) return "no dconf (package dconf-cli)";
+    const palette_run schema =
+        in_bus(home, {"gsettings", "get", "org.gnome.Terminal.ProfilesList", "default"}, false);
+    if (schema.exit_code != 0) return "no GNOME Terminal settings schema (package gnome-terminal)";
+    return "";
+}
+
+}  // namespace
+
+// GNOME Terminal: the default profile's colour keys in dconf, made when there is no
+// profile yet; --name makes a profile of ours. Uninstall gives every key back.
+TEST(Install, GnomeTerminalProfilesInDconf) {
+    struct row {
+        const char* name;   // --name, or none
+        const char* setup;  // a dconf dump loaded first, or none
+    };
+    const char* theirs =
+        "[org/gnome/terminal/legacy/profiles:]\n"
+        "default='0d0e0f10-1111-4222-8333-444455556666'\n"
+        "list=['0d0e0f10-1111-4222-8333-444455556666']\n\n"
+        "[org/gnome/terminal/legacy/profiles:/:0d0e0f10-1111-4222-8333-444455556666]\n"
+        "font='Mono 9'\npalette=['#000000', '#ff0000']\nuse-theme-colors=true\nvisible-name='Mine'\n";
+    const row rows[] = {{nullptr, nullptr}, {nullptr, theirs}, {"Dusk", theirs}, {"Dusk", nullptr}};
+    for (const auto& row : rows) {
+        home_dir home;
+        if (const std::string missing = gnome_settings_missing(home); !missing.empty())
+            GTEST_SKIP() << missing;
+        if (row.setup != nullptr) {
+            write_text(home / "setup.ini", row.setup);
+            ASSERT_EQ(in_bus(home, {"sh", "-c", "dconf load / < " + home / "setup.ini"}, false).exit_code, 0);
+            fs::remove(home / "setup.ini");
+        }
+        const std::string before = dconf_dump(home);
+        std::vector<std::string> args = {"install", "--to", "gnome-terminal"};
+        if (row.name != nullptr) args.insert(args.end(), {"--name", row.name});
+        palette_run r = in_bus(home, {args[0], args[1], args[2], "--dry-run"});
+        EXPECT_EQ(dconf_dump(home), before);
+        args.push_back(home.palette_file());
+        r = in_bus(home, args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::string installed = dconf_dump(home);
+        // The palette in ANSI order, as kitty's writer lists it too.
+        std::string list = ansi_list(home);
+        for (std::size_t at = 0; (at = list.find(';', at)) != std::string::npos;) list.replace(at, 1, "', '");
+        const std::string palette_key = "palette=['" + list + "']\n";
+        const std::string uuid = row.name != nullptr    ? ""
+                                 : row.setup != nullptr ? "0d0e0f10-1111-4222-8333-444455556666"
+                                                        : "b1dcc9dd-5262-4d8d-a863-c897e6d979b9";
+        if (!uuid.empty()) {
+            const auto section = installed.find(":" + uuid + "]");
+            ASSERT_NE(section, std::string::npos) << installed;
+            EXPECT_TRUE(contains(installed.substr(section), palette_key)) << installed;
+            EXPECT_TRUE(contains(installed.substr(section), "use-theme-colors=false\n")) << installed;
+            if (row.setup != nullptr) {
+                EXPECT_TRUE(contains(installed, "font='Mono 9'\n"));
+            }
+        } else {
+            EXPECT_TRUE(contains(installed, "visible-name='Dusk'\n")) << installed;
+            EXPECT_TRUE(contains(installed, palette_key)) << installed;
+            // Our profile joins the list beside the profile that was there; the default stays.
+            EXPECT_TRUE(contains(installed, row.setup != nullptr
+                                                ? "list=['0d0e0f10-1111-4222-8333-444455556666', '"
+                                                : "list=['b1dcc9dd-5262-4d8d-a863-c897e6d979b9', '"))
+                << installed;
+            if (row.setup != nullptr) {
+                EXPECT_TRUE(contains(installed, "palette=['#000000', '#ff0000']\n"));
+            }
+        }
+        r = in_bus(home, args);
+        EXPECT_TRUE(contains(r.out, "Nothing to change.")) << r.out;
+        EXPECT_EQ(dconf_dump(home), installed);
+
+        args.pop_back();
+        args[0] = "uninstall";
+        r = in_bus(home, args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(dconf_dump(home), before);
+        EXPECT_FALSE(fs::exists(home / ".config/tinctor-palette/gnome-terminal.installed"));
     }
 }

@@ -17,8 +17,9 @@ constexpr const char* format_options =
 
 constexpr const char* install_options_text =
     "  -t, --to=TERMINAL        kitty, foot, alacritty, xterm, urxvt, xfce4-terminal,\n"
-    "                           konsole, wezterm or linux-console\n"
-    "  -n, --name=NAME          konsole, wezterm: the scheme's name (TINCTOR)\n"
+    "                           gnome-terminal, konsole, wezterm or linux-console\n"
+    "  -n, --name=NAME          gnome-terminal: a profile of that name, not the default;\n"
+    "                           konsole, wezterm: the scheme's name (TINCTOR)\n"
     "      --dry-run            print exactly what would change, and change nothing\n"
     "  -f, --from=FORMAT        install: the input's format (else recognised)\n";
 

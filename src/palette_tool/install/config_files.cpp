@@ -196,9 +196,16 @@ void change_set::restore_user_file(const std::string& path, const byte_string& b
         note("kept the backup " + printable(backup) + ": the configuration has changed since it was made");
 }
 
+void change_set::change_setting(const std::string& name, const std::string& before, const std::string& after,
+                                std::function<bool(const std::string&)> put) {
+    settings_.push_back({name, before, after, std::move(put)});
+}
+
 bool change_set::changes_anything() const {
     for (const auto& c : changes_)
         if (c.before != c.after) return true;
+    for (const auto& s : settings_)
+        if (s.before != s.after) return true;
     return false;
 }
 
@@ -220,28 +227,43 @@ void change_set::show(const char* verb) const {
             show_difference(*c.before, *c.after);
         }
     }
+    for (const auto& s : settings_) {
+        if (s.before == s.after) continue;
+        std::printf("Would set %s:\n  - %s\n  + %s\n", printable(s.name).c_str(),
+                    s.before.empty() ? "(not set)" : printable(s.before).c_str(),
+                    s.after.empty() ? "(not set)" : printable(s.after).c_str());
+    }
     for (const auto& w : warnings_) std::fprintf(stderr, "tinctor-palette: warning: %s\n", w.c_str());
     for (const auto& n : notes_) std::printf("%s\n", n.c_str());
 }
 
 void change_set::commit() const {
     std::vector<const file_change*> done;
+    std::vector<const setting_change*> set;
     std::vector<std::string> folders;
+    const auto undo_all = [&](const std::string& failure) {
+        bool undone = true;
+        for (auto it = set.rbegin(); it != set.rend(); ++it) undone = (*it)->put((*it)->before) && undone;
+        for (auto it = done.rbegin(); it != done.rend(); ++it)
+            undone = put_file((*it)->path, (*it)->before) && undone;
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::rmdir(it->c_str());
+        input_error(failure +
+                    (undone ? "; nothing was changed" : "; and could not undo every change before it"));
+    };
     for (const auto& c : changes_) {
         if (c.before == c.after) continue;
         errno = 0;
-        if ((c.after && !make_folders(c.path, folders)) || !put_file(c.path, c.after)) {
-            const std::string reason = errno != 0 ? std::strerror(errno) : "failed";
-            bool undone = true;
-            for (auto it = done.rbegin(); it != done.rend(); ++it)
-                undone = put_file((*it)->path, (*it)->before) && undone;
-            for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::rmdir(it->c_str());
-            input_error("cannot write " + printable(c.path) + ": " + reason +
-                        (undone ? "; nothing was changed" : "; and could not undo every change before it"));
-        }
+        if ((c.after && !make_folders(c.path, folders)) || !put_file(c.path, c.after))
+            undo_all("cannot write " + printable(c.path) + ": " +
+                     (errno != 0 ? std::strerror(errno) : "failed"));
         done.push_back(&c);
     }
-    if (done.empty()) std::printf("Nothing to change.\n");
+    for (const auto& s : settings_) {
+        if (s.before == s.after) continue;
+        if (!s.put(s.after)) undo_all("cannot set " + printable(s.name));
+        set.push_back(&s);
+    }
+    if (done.empty() && set.empty()) std::printf("Nothing to change.\n");
     for (const auto* c : done) {
         const std::string name = printable(c->path);
         const char* what = !c->after ? "Removed" : !c->before ? "Created" : "Changed";
@@ -250,6 +272,7 @@ void change_set::commit() const {
         else
             std::printf("%s %s (%s)\n", what, name.c_str(), role_name(c->kind));
     }
+    for (const auto* s : set) std::printf("Set %s\n", printable(s->name).c_str());
     for (const auto& w : warnings_) std::fprintf(stderr, "tinctor-palette: warning: %s\n", w.c_str());
     for (const auto& n : notes_) std::printf("%s\n", n.c_str());
 }

@@ -2,6 +2,7 @@
 // same bytes, and a set of file changes made all together or not at all.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ public:
     // the two agree; a file that we created and that is now empty goes too.
     void restore_user_file(const std::string& path, const byte_string& before, const text_lines& after);
 
+    // A setting kept by a service rather than in a file (a dconf key): before and after
+    // as the service writes them, empty for a setting that is not set; put makes it so.
+    void change_setting(const std::string& name, const std::string& before, const std::string& after,
+                        std::function<bool(const std::string&)> put);
+
     void warn(const std::string& message) { warnings_.push_back(message); }
     void note(const std::string& message) { notes_.push_back(message); }
     bool changes_anything() const;
@@ -72,6 +78,11 @@ public:
     static std::string backup_path(const std::string& path) { return path + ".tinctor-backup"; }
 
 private:
+    struct setting_change {
+        std::string name, before, after;
+        std::function<bool(const std::string&)> put;
+    };
     std::vector<file_change> changes_;
+    std::vector<setting_change> settings_;
     std::vector<std::string> warnings_, notes_;
 };

@@ -13,6 +13,7 @@ std::span<const terminal_entry> terminal_entries() {
         {"urxvt", "live where X runs: the resources are merged with xrdb; new windows take them",
          make_urxvt_installer},
         {"xfce4-terminal", "live: running windows watch terminalrc", make_xfce4_terminal_installer},
+        {"gnome-terminal", "live: running windows watch their dconf settings", make_gnome_terminal_installer},
         {"konsole", "new windows: Konsole reads the profile when a window or tab opens",
          make_konsole_installer},
         {"wezterm", "once wezterm.lua names the scheme: wezterm reloads it when it changes",

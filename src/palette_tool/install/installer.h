@@ -65,6 +65,7 @@ std::unique_ptr<terminal_installer> make_xterm_installer();
 std::unique_ptr<terminal_installer> make_urxvt_installer();
 std::unique_ptr<terminal_installer> make_xfce4_terminal_installer();
 std::unique_ptr<terminal_installer> make_konsole_installer();
+std::unique_ptr<terminal_installer> make_gnome_terminal_installer();
 std::unique_ptr<terminal_installer> make_wezterm_installer();
 std::unique_ptr<terminal_installer> make_linux_console_installer();
 

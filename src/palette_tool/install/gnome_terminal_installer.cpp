@@ -1,0 +1,176 @@
+// GNOME Terminal: the colour keys of its default profile in dconf (the profile is made
+// when there is none yet), or of a profile of our own with --name. What each key was is
+// recorded in a file of ours, so that uninstall gives it back. Running windows watch
+// their settings.
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "palette_tool/install/installer.h"
+#include "palette_tool/install/run_program.h"
+#include "palette_tool/tool.h"
+
+namespace {
+
+constexpr const char* profiles = "/org/gnome/terminal/legacy/profiles:/";
+
+std::string without_newline(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+// A key's value in GVariant text, as dconf prints it; empty when the key is not set.
+std::string dconf_read(const std::string& key) {
+    return without_newline(run_program({"dconf", "read", key}).out);
+}
+
+bool dconf_put(const std::string& key, const std::string& value) {
+    return run_program(value.empty() ? std::vector<std::string>{"dconf", "reset", key}
+                                     : std::vector<std::string>{"dconf", "write", key, value})
+               .status == 0;
+}
+
+// What gsettings gives for a key of the profile list, with its default where dconf has none.
+std::string profile_list_value(const char* key) {
+    const program_output out = run_program({"gsettings", "get", "org.gnome.Terminal.ProfilesList", key});
+    return out.status == 0 ? without_newline(out.out) : "";
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string new_uuid() {
+    unsigned char b[16] = {};
+    std::ifstream("/dev/urandom", std::ios::binary).read(reinterpret_cast<char*>(b), sizeof b);
+    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
+    return text;
+}
+
+// The record: "uuid" and then, for each key, its path, what it was and what we set.
+struct record {
+    std::string uuid;
+    std::vector<std::array<std::string, 3>> keys;
+};
+
+record record_of(const byte_string& bytes) {
+    record r;
+    for (const auto& line : lines_of_bytes(bytes).lines) {
+        std::vector<std::string> fields;
+        for (std::size_t at = 0;;) {
+            const auto tab = line.find('\t', at);
+            fields.push_back(line.substr(at, tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        if (fields.size() == 2 && fields[0] == "uuid") r.uuid = fields[1];
+        if (fields.size() == 3) r.keys.push_back({fields[0], fields[1], fields[2]});
+    }
+    return r;
+}
+
+class gnome_terminal_installer : public terminal_installer {
+public:
+    bool takes_name() const override { return true; }
+
+    void install(const palette& colors, const std::string& name, change_set& changes) override {
+        need_tools();
+        const std::string path = record_path(name);
+        const auto recorded = file_now(path);
+        const record was = recorded ? record_of(*recorded) : record{};
+        std::string uuid = was.uuid;
+        if (uuid.empty()) uuid = name.empty() ? default_uuid() : new_uuid();
+        const std::string dir = profiles + (":" + uuid + "/");
+        const terminal_extras extras;
+        std::string list;
+        for (int a = 0; a < color_text_registers; ++a)
+            list += (a ? ", " : "") +
+                    quoted(hex_8_bits(colors[static_cast<std::size_t>(color_register_of_ansi(a))]));
+        std::vector<std::pair<std::string, std::string>> keys = {
+            {dir + "palette", "[" + list + "]"},
+            {dir + "foreground-color",
+             quoted(hex_8_bits(colors[static_cast<std::size_t>(extras.foreground)]))},
+            {dir + "background-color",
+             quoted(hex_8_bits(colors[static_cast<std::size_t>(extras.background)]))},
+            {dir + "use-theme-colors", "false"},
+        };
+        if (!name.empty()) {
+            keys.push_back({dir + "visible-name", quoted(name)});
+            // Our profile joins the list of profiles (which, unset, holds the default one).
+            const std::string key = std::string(profiles) + "list";
+            std::string now = dconf_read(key);
+            if (now.empty()) now = profile_list_value("list");
+            if (now.find(quoted(uuid)) == std::string::npos && now.size() >= 2 && now.back() == ']')
+                now = now.substr(0, now.size() - 1) + (now == "[]" || now == "@as []" ? "" : ", ") +
+                      quoted(uuid) + "]";
+            if (now.starts_with("@as ")) now = now.substr(4);
+            keys.push_back({key, now});
+        }
+        std::string text =
+            "# TINCTOR palette: the dconf keys install set, what each was and what it became\n";
+        text += "uuid\t" + uuid + "\n";
+        for (const auto& [key, value] : keys) {
+            const std::string now = dconf_read(key);
+            std::string before = now;
+            for (const auto& k : was.keys)
+                if (k[0] == key) before = k[1];
+            text += key + "\t" + before + "\t" + value + "\n";
+            changes.change_setting(key, now, value,
+                                   [key](const std::string& v) { return dconf_put(key, v); });
+        }
+        changes.put_own_file(path, {text.begin(), text.end()}, true);
+    }
+
+    void uninstall(const std::string& name, change_set& changes) override {
+        need_tools();
+        const std::string path = record_path(name);
+        const auto recorded = file_now(path);
+        if (!recorded) {
+            changes.note("Nothing of ours is set in GNOME Terminal's settings" +
+                         (name.empty() ? std::string() : " for " + name));
+            return;
+        }
+        for (const auto& [key, before, ours] : record_of(*recorded).keys) {
+            const std::string now = dconf_read(key);
+            if (now != ours) {
+                changes.note("kept " + printable(key) + ", changed since install");
+                continue;
+            }
+            changes.change_setting(key, now, before,
+                                   [k = key](const std::string& v) { return dconf_put(k, v); });
+        }
+        changes.remove_own_file(path, true);
+    }
+
+    void reload(bool dry_run, bool) override {
+        if (!dry_run)
+            std::printf("Running GNOME Terminal windows watch their settings and take the colours now.\n");
+    }
+
+private:
+    static std::string record_path(const std::string& name) {
+        return own_folder() + "/gnome-terminal" + (name.empty() ? "" : "-" + name) + ".installed";
+    }
+    static void need_tools() {
+        if (!program_exists("dconf") || !program_exists("gsettings"))
+            input_error("GNOME Terminal's settings need the programs dconf and gsettings");
+    }
+    // The default profile's id: dconf's, else the one GNOME Terminal's schema gives.
+    static std::string default_uuid() {
+        std::string value = dconf_read(std::string(profiles) + "default");
+        if (value.empty()) value = profile_list_value("default");
+        if (value.size() < 3 || value.front() != '\'' || value.back() != '\'' ||
+            value.find_first_not_of("0123456789abcdef-", 1) != value.size() - 1)
+            input_error("cannot tell GNOME Terminal's default profile (is gnome-terminal installed?)");
+        return value.substr(1, value.size() - 2);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<terminal_installer> make_gnome_terminal_installer() {
+    return std::make_unique<gnome_terminal_installer>();
+}
