@@ -9,5 +9,6 @@ inline const std::vector<std::string> format_names = {
     "pal", "msc", "turboc",
     "gpl", "jasc", "hex", "paintnet", "act", "riff", "dac", "png",
     "xresources", "kitty", "alacritty-toml", "alacritty-yaml", "foot", "wezterm", "windows-terminal", "iterm",
-    "konsole", "setvtrgb", "osc"};
+    "konsole", "setvtrgb", "osc",
+    "gnome-terminal"};
 // clang-format on

@@ -9,24 +9,32 @@
 // file in formats/ that holds its reader, writer and recogniser (read_ID, write_ID
 // and recognise_ID), the extensions, and whether it reads and writes or only reads.
 // Adding a format is its file and its row.
-#define TINCTOR_FORMATS(row)                                                                                 \
-    row("pal", pal, ".pal", read_write) row("msc", msc, ".h", read_write)                                    \
-        row("turboc", turboc, ".h", read_write) row("gpl", gpl, ".gpl", read_write)                          \
-            row("jasc", jasc, ".pal", read_write) row("hex", hex, ".hex", read_write)                        \
-                row("paintnet", paintnet, ".txt", read_write) row("act", act, ".act", read_write)            \
-                    row("riff", riff, ".pal", read_write) row("dac", dac, ".dac", read_write)                \
-                        row("png", png, ".png", read_write)                                                  \
-                            row("xresources", xresources, ".Xresources .xresources", read_write)             \
-                                row("kitty", kitty, ".conf", read_write)                                     \
-                                    row("alacritty-toml", alacritty_toml, ".toml", read_write)               \
-                                        row("alacritty-yaml", alacritty_yaml, ".yml .yaml", read_write) row( \
-                                            "foot", foot, ".ini", read_write)                                \
-                                            row("wezterm", wezterm, ".toml", read_write) row(                \
-                                                "windows-terminal", windows_terminal, ".json", read_write)   \
-                                                row("iterm", iterm, ".itermcolors", read_write)              \
-                                                    row("konsole", konsole, ".colorscheme", read_write)      \
-                                                        row("setvtrgb", setvtrgb, ".vtrgb", read_write)      \
-                                                            row("osc", osc, ".osc", read_write)
+// clang-format off
+#define TINCTOR_FORMATS(row)                                                    \
+    row("pal", pal, ".pal", read_write)                                         \
+    row("msc", msc, ".h", read_write)                                           \
+    row("turboc", turboc, ".h", read_write)                                     \
+    row("gpl", gpl, ".gpl", read_write)                                         \
+    row("jasc", jasc, ".pal", read_write)                                       \
+    row("hex", hex, ".hex", read_write)                                         \
+    row("paintnet", paintnet, ".txt", read_write)                               \
+    row("act", act, ".act", read_write)                                         \
+    row("riff", riff, ".pal", read_write)                                       \
+    row("dac", dac, ".dac", read_write)                                         \
+    row("png", png, ".png", read_write)                                         \
+    row("xresources", xresources, ".Xresources .xresources", read_write)        \
+    row("kitty", kitty, ".conf", read_write)                                    \
+    row("alacritty-toml", alacritty_toml, ".toml", read_write)                  \
+    row("alacritty-yaml", alacritty_yaml, ".yml .yaml", read_write)             \
+    row("foot", foot, ".ini", read_write)                                       \
+    row("wezterm", wezterm, ".toml", read_write)                                \
+    row("windows-terminal", windows_terminal, ".json", read_write)              \
+    row("iterm", iterm, ".itermcolors", read_write)                             \
+    row("konsole", konsole, ".colorscheme", read_write)                         \
+    row("setvtrgb", setvtrgb, ".vtrgb", read_write)                             \
+    row("osc", osc, ".osc", read_write)                                         \
+    row("gnome-terminal", gnome_terminal, ".dconf", read_write)
+// clang-format on
 
 #define TINCTOR_DECLARE(name, id, extensions, directions) TINCTOR_FORMAT_CODEC(id)
 TINCTOR_FORMATS(TINCTOR_DECLARE)

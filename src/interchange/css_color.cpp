@@ -1,0 +1,102 @@
+// Reading CSS and GTK colour texts into eight-bit levels.
+#include "interchange/css_color.h"
+
+#include <cmath>
+#include <string>
+
+#include "color/hex_digit.h"
+#include "interchange/text_input.h"
+
+namespace {
+
+// n hexadecimal digits as a 16-bit level, their bits repeated to fill it (as GTK and
+// CSS widen "f" to "ffff"), then rounded to eight bits.
+bool hex_level(std::string_view digits, int& level) {
+    unsigned v = 0;
+    for (const char c : digits) {
+        const int d = hex_digit_value(c);
+        if (d < 0) return false;
+        v = 16 * v + static_cast<unsigned>(d);
+    }
+    unsigned bits = static_cast<unsigned>(4 * digits.size());
+    unsigned wide = v << (16 - bits);
+    while (bits < 16) {
+        wide |= wide >> bits;
+        bits *= 2;
+    }
+    level = static_cast<int>((wide * 255 + 32767) / 65535);
+    return true;
+}
+
+// One level of rgb(): 0 to 255, or a percentage; decimals allowed and rounded.
+bool functional_level(std::string_view text, int& level) {
+    text = trim(text);
+    const bool percent = text.ends_with('%');
+    if (percent) text.remove_suffix(1);
+    if (text.empty() || text.size() > 12) return false;
+    const std::string number(text);
+    char* end = nullptr;
+    const double v = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || !std::isfinite(v)) return false;
+    const double scaled = percent ? v * 255.0 / 100.0 : v;
+    if (scaled < 0 || scaled > 255) return false;
+    level = static_cast<int>(std::lround(scaled));
+    return true;
+}
+
+}  // namespace
+
+bool parse_css_color(std::string_view text, int rgb[3]) {
+    text = trim(text);
+    if (text.starts_with('#')) {
+        text.remove_prefix(1);
+        std::size_t width = 0;
+        switch (text.size()) {
+        case 3:
+        case 4:
+            width = 1;
+            break;  // #rgb, #rgba
+        case 6:
+        case 8:
+            width = 2;
+            break;  // #rrggbb, #rrggbbaa
+        case 9:
+            width = 3;
+            break;
+        case 12:
+            width = 4;
+            break;
+        default:
+            return false;
+        }
+        for (std::size_t k = 0; k < 3; ++k)
+            if (!hex_level(text.substr(k * width, width), rgb[k])) return false;
+        if (text.size() == 4 || text.size() == 8) {
+            int alpha;
+            return hex_level(text.substr(3 * width), alpha);
+        }
+        return true;
+    }
+    const bool with_alpha = text.starts_with("rgba(");
+    if (!with_alpha && !text.starts_with("rgb(")) return false;
+    if (!text.ends_with(')')) return false;
+    text = text.substr(with_alpha ? 5 : 4);
+    text.remove_suffix(1);
+    // Commas, or CSS's newer spaces with "/ alpha": either way three or four levels.
+    std::string_view parts[4];
+    int count = 0;
+    const char* separators = text.find(',') != std::string_view::npos ? "," : " \t/";
+    for (;;) {
+        text = trim(text);
+        if (text.empty() || count == 4) return false;
+        const auto end = text.find_first_of(separators);
+        parts[count++] = trim(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text = text.substr(end + 1);
+        if (separators[0] != ',') text = trim(text), text = text.starts_with('/') ? text.substr(1) : text;
+    }
+    if (count != 3 && count != 4) return false;
+    for (int k = 0; k < 3; ++k)
+        if (!functional_level(parts[k], rgb[k])) return false;
+    return true;
+}

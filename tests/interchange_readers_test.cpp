@@ -1,0 +1,69 @@
+// What tinctor-palette writes, read back by the real programs of each format: each
+// test skips, saying why, where the program is not installed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interchange/formats.h"
+#include "interchange_test_palettes.h"
+#include "program_run.h"
+#include "test_files.h"
+
+namespace {
+
+struct shell_result {
+    int status;
+    std::string out, err;
+};
+
+// Runs a shell script in dir, with HOME and the XDG folders in dir and no session bus
+// of the user's.
+shell_result shell(const scratch_dir& dir, const std::string& script) {
+    const std::string wrapped =
+        "export HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() + "/config' XDG_RUNTIME_DIR='" +
+        dir.path() + "/run'; unset DBUS_SESSION_BUS_ADDRESS; mkdir -p -m 700 \"$XDG_RUNTIME_DIR\"; " + script;
+    const int status =
+        run_child({"/bin/sh", "-c", wrapped}, dir.path(), {"", dir / "shell.out", dir / "shell.err"});
+    return {status, read_text(dir / "shell.out"), read_text(dir / "shell.err")};
+}
+
+bool installed(const std::string& program) {
+    scratch_dir dir;
+    return shell(dir, "command -v " + program + " >/dev/null").status == 0;
+}
+
+palette read_as(const char* format, const std::string& text) {
+    reading_notes notes;
+    return format_named(format)->read({text.begin(), text.end()}, notes);
+}
+
+}  // namespace
+
+// dconf loads the key file we write into a profile; gsettings, through GNOME
+// Terminal's schema, prints the palette back, and that reads as the palette again.
+TEST(RealReaders, GnomeTerminalProfileThroughDconfAndGsettings) {
+    for (const char* program : {"dconf", "gsettings", "dbus-run-session"})
+        if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+    scratch_dir dir;
+    const std::string schema =
+        "org.gnome.Terminal.Legacy.Profile:/org/gnome/terminal/legacy/profiles:/:tinctor/";
+    if (shell(dir, "gsettings list-relocatable-schemas | grep -qx org.gnome.Terminal.Legacy.Profile").status != 0)
+        GTEST_SKIP() << "GNOME Terminal's settings schema is not installed";
+    write_bytes(dir / "colors.dconf", format_named("gnome-terminal")->write(distinct_palette, {}));
+    const shell_result r = shell(
+        dir,
+        "dbus-run-session -- sh -c \"dconf load /org/gnome/terminal/legacy/profiles:/:tinctor/ "
+        "< colors.dconf && gsettings get " +
+            schema + " palette && gsettings get " + schema + " foreground-color && gsettings get " + schema +
+            " use-theme-colors && gsettings get " + schema.substr(0, schema.size() - 8) + "fresh/ palette\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(r.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(read_as("gnome-terminal", lines[0]), distinct_palette) << lines[0];
+    EXPECT_EQ(lines[1], "'#aaaaaa'");  // register 7
+    EXPECT_EQ(lines[2], "false");
+    // GNOME Terminal's own default palette, as a fresh profile shows it, reads too.
+    EXPECT_NO_THROW(read_as("gnome-terminal", lines[3])) << lines[3];
+}
