@@ -35,6 +35,15 @@ constexpr const char* sort_options =
     "                           angle);"
     " equal keys keep their register order\n";
 
+constexpr const char* from_image_options =
+    "      --for=USE            vga (the default: the colours that reproduce the\n"
+    "                           picture best) or terminal (ANSI order, each slot's\n"
+    "                           meaning kept, legible by construction)\n"
+    "      --sort=KEY           vga: lightness (the default), hue, or use (the\n"
+    "                           colours most pixels show first)\n"
+    "      --dark, --light      terminal: a dark (the default) or light background\n"
+    "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n";
+
 }  // namespace
 
 std::span<const tool_command> tool_commands() {
@@ -63,6 +72,10 @@ std::span<const tool_command> tool_commands() {
          run_spread},
         {"sort", "[OPTION]... FIRST LAST INPUT OUTPUT",
          "sort the colours from FIRST to LAST by OKLab lightness or hue", sort_options, run_sort},
+        {"from-image", "[OPTION]... IMAGE OUTPUT",
+         "the 16 colours of a PNG or JPEG picture: for a VGA picture, or for a terminal\n"
+         "in the ANSI slots' meanings",
+         from_image_options, run_from_image},
     };
     return table;
 }

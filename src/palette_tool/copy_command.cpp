@@ -3,7 +3,7 @@
 #include "palette_tool/palette_operation.h"
 
 int run_copy(int argc, char** argv) {
-    const palette_operation op = parse_operation(argc, argv, "copy", "FROM TO", 2);
+    const palette_operation op = parse_operation(argc, argv, "copy", "FROM TO INPUT OUTPUT", 2);
     const int from = register_operand("FROM", op.operands[0]);
     const int to = register_operand("TO", op.operands[1]);
     return run_operation(op, [&](palette& colors) {

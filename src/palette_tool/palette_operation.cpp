@@ -33,9 +33,7 @@ palette_operation parse_operation(int argc, char** argv, const char* name, const
             std::exit(exit_bad_usage);
         }
     }
-    if (argc - optind != operand_count + 2)
-        usage_error(std::string(name) + " takes " + operands_text + (operand_count > 0 ? " " : "") +
-                    "INPUT OUTPUT");
+    if (argc - optind != operand_count + 2) usage_error(std::string(name) + " takes " + operands_text);
     for (int i = 0; i < operand_count; ++i) op.operands.emplace_back(argv[optind + i]);
     op.input = argv[optind + operand_count];
     op.output = argv[optind + operand_count + 1];

@@ -28,7 +28,7 @@ std::uint8_t six_bit_hex(const char* what, const std::string& text) {
 }  // namespace
 
 int run_set(int argc, char** argv) {
-    const palette_operation op = parse_operation(argc, argv, "set", "REG RR GG BB", 4);
+    const palette_operation op = parse_operation(argc, argv, "set", "REG RR GG BB INPUT OUTPUT", 4);
     const int reg = register_operand("REG", op.operands[0]);
     const dac_color color = {six_bit_hex("RR", op.operands[1]), six_bit_hex("GG", op.operands[2]),
                              six_bit_hex("BB", op.operands[3])};

@@ -37,8 +37,8 @@ int run_spread(int argc, char** argv) {
     static const option own[] = {{"space", required_argument, nullptr, opt_space},
                                  {"allow-repeats", no_argument, nullptr, opt_allow_repeats}};
     bool in_rgb = false, allow_repeats = false;
-    const palette_operation op =
-        parse_operation(argc, argv, "spread", "FIRST LAST", 2, own, [&](int id, const char* arg) {
+    const palette_operation op = parse_operation(
+        argc, argv, "spread", "FIRST LAST INPUT OUTPUT", 2, own, [&](int id, const char* arg) {
             if (id == opt_allow_repeats) {
                 allow_repeats = true;
                 return;

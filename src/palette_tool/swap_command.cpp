@@ -5,7 +5,7 @@
 #include "palette_tool/palette_operation.h"
 
 int run_swap(int argc, char** argv) {
-    const palette_operation op = parse_operation(argc, argv, "swap", "A B", 2);
+    const palette_operation op = parse_operation(argc, argv, "swap", "A B INPUT OUTPUT", 2);
     const int a = register_operand("A", op.operands[0]);
     const int b = register_operand("B", op.operands[1]);
     return run_operation(op, [&](palette& colors) {

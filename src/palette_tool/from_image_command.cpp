@@ -1,0 +1,73 @@
+// tinctor-palette from-image: the sixteen colours of a picture, for a VGA picture
+// in the colours that reproduce it best, or for a terminal in the ANSI slots.
+#include <cstdio>
+#include <string>
+
+#include "palette_tool/commands.h"
+#include "palette_tool/palette_operation.h"
+#include "palette_tool/palette_order.h"
+#include "palette_tool/picture_input.h"
+#include "picture/picture_colors.h"
+
+namespace {
+
+enum option_id { opt_for = 256, opt_sort, opt_dark, opt_light };
+
+enum class sort_by { lightness, hue, use };
+
+palette vga_palette(const picture& p, sort_by order) {
+    std::vector<picture_color> colors = quantise_colors(picture_histogram(p), color_text_registers);
+    palette result{};
+    for (std::size_t i = 0; i < colors.size(); ++i) result[i] = colors[i].color;
+    if (order != sort_by::use)
+        sort_colors(result.data(), result.data() + colors.size(),
+                    order == sort_by::hue ? color_order::hue : color_order::lightness);
+    if (colors.size() < result.size())
+        std::fprintf(stderr,
+                     "tinctor-palette: the picture has only %zu colours; registers %zu to 15 are black\n",
+                     colors.size(), colors.size());
+    return result;
+}
+
+}  // namespace
+
+int run_from_image(int argc, char** argv) {
+    static const option own[] = {{"for", required_argument, nullptr, opt_for},
+                                 {"sort", required_argument, nullptr, opt_sort},
+                                 {"dark", no_argument, nullptr, opt_dark},
+                                 {"light", no_argument, nullptr, opt_light}};
+    bool for_terminal = false, light = false, side_given = false;
+    sort_by order = sort_by::lightness;
+    const palette_operation op =
+        parse_operation(argc, argv, "from-image", "IMAGE OUTPUT", 0, own, [&](int id, const char* arg) {
+            const std::string value = arg != nullptr ? arg : "";
+            switch (id) {
+            case opt_for:
+                if (value != "vga" && value != "terminal")
+                    usage_error("--for takes vga or terminal, not '" + shown_operand(value) + "'");
+                for_terminal = value == "terminal";
+                break;
+            case opt_sort:
+                if (value == "lightness")
+                    order = sort_by::lightness;
+                else if (value == "hue")
+                    order = sort_by::hue;
+                else if (value == "use")
+                    order = sort_by::use;
+                else
+                    usage_error("--sort takes lightness, hue or use, not '" + shown_operand(value) + "'");
+                break;
+            default:
+                light = id == opt_light;
+                side_given = true;
+                break;
+            }
+        });
+    if (op.from != nullptr) usage_error("from-image reads PNG or JPEG pictures: --from is for palettes");
+    if (for_terminal) usage_error("--for terminal is not built yet");
+    if (side_given) usage_error("--dark and --light go with --for terminal");
+    (void)light;
+    const picture p = load_picture(op.input);
+    write_palette(op.output, op.to, vga_palette(p, order), terminal_extras{});
+    return 0;
+}
