@@ -57,7 +57,7 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
         {"act", act, "f: byte 768: holds 8 colours; a palette needs 16"},
         {"riff", riff, "f: byte 12: a chunk runs past the end of the file"},
         {"png", bytes_of("\x89PNG\r\n\x1a\nshort"), "f: not a readable PNG file: the file ends early"},
-        {"windows-terminal", bytes_of("\"black\": \"#000000\""), "f:1: not a JSON object"},
+        {"windows-terminal", bytes_of("\n\"#000000\""), "f:2: not a JSON object"},
     };
     for (const auto& c : bytes_cases) EXPECT_EQ(error_of(c.format, c.bytes), c.message) << c.format;
 
@@ -81,14 +81,17 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
         {"xresources", "*.color9: #ff5555", "", "f: no bright red (ANSI colour 9)"},
         {"kitty", "color3 #aa5500", "colour3 #aa5500", "f: no yellow (ANSI colour 3)"},
         {"kitty", "color3 #aa5500", "color3x #aa5500", "f:8: 'color3x' is not color0 to color255"},
-        {"alacritty-toml", "red = \"#aa0000\"", "red \"#aa0000\"", "f:12: not 'key = value'"},
-        {"alacritty-yaml", "red: '#aa0000'", "red: '#aa00'", "f:11: ''#aa00'' is not a colour #rrggbb"},
+        {"alacritty-toml", "red = \"#aa0000\"", "red \"#aa0000\"",
+         "f:12: Error while parsing key-value pair: expected '=', saw '\"'"},
+        {"alacritty-yaml", "red: '#aa0000'", "red: '#aa00'",
+         "f:11: colors.normal.red '#aa00' is not a colour"},
         {"foot", "regular2=00aa00", "regular2", "f:10: not 'key=value'"},
-        {"wezterm", "ansi = [", "ansi = ", "f:8: ansi is not an array of colours"},
+        {"wezterm", "ansi = [", "ansi = \"#000000\"\nx = [", "f:8: colors.ansi is not an array of colours"},
         {"windows-terminal", "\"red\": \"#aa0000\"", "\"red\": \"#aa0000",
-         "f:7: a string runs past the end of the line"},
+         "f:7: syntax error while parsing value - invalid string: control character U+000A (LF) must be "
+         "escaped to \\u000A or \\n; last read: '\"#aa0000,<U+000A>'"},
         {"iterm", "<real>0.66666667</real>", "<real>1.5</real>",
-         "f:29: '1.5' is not a component from 0 to 1"},
+         "f: Ansi 1 Color Red Component '1.5' is not from 0 to 1"},
         {"konsole", "Color=170,0,0", "Color=170,0",
          "f:14: 'Color=170,0' is not Color=red,green,blue from 0 to 255"},
         {"setvtrgb", "0,170,0,170", "0,170,0,270", "f:1: not 16 levels from 0 to 255 separated by commas"},

@@ -118,7 +118,7 @@ TEST(InterchangeFormats, TerminalExtrasComeFromRegisters7And0UnlessChosen) {
 TEST(InterchangeFormats, ReadsTheVariantsOthersWrite) {
     std::string kitty = "# a theme\nforeground #ffffff\ncursor none\n";
     std::string xres = "#define red #AA0000\n! comment\nURxvt*color1: red\nXTerm.color0: rgb:0/0/0\n";
-    std::string yaml = "colors:\n  bright:\n    black: \"0x555555\"  # grey\n";
+    std::string yaml = "colors:\n";
     for (int a = 0; a < 16; ++a) {
         kitty += "color" + std::to_string(a) + "\t#" + (a == 1 ? "AA0000" : "000000") + "\n";
         if (a > 1) xres += "*color" + std::to_string(a) + ":  #000000\n";
@@ -127,7 +127,7 @@ TEST(InterchangeFormats, ReadsTheVariantsOthersWrite) {
     const char* names[8] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
     for (int i = 0; i < 8; ++i)
         yaml += std::string("    ") + names[i] + ": '#" + (i == 1 ? "aa0000" : "000000") + "'\n";
-    yaml += "  bright:\n";
+    yaml += "  bright:\n    black: \"0x555555\"  # grey\n";
     for (int i = 1; i < 8; ++i) yaml += std::string("    ") + names[i] + ": '#000000'\n";
     kitty += "color200 #123456\n";  // past the 16: ignored
     for (const auto& [name, text] :

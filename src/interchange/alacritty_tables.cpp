@@ -1,14 +1,22 @@
 // The tables of alacritty's colours, in TOML (0.13 and later) or YAML (0.11).
 #include "interchange/alacritty_tables.h"
 
+#include "interchange/document.h"
 #include "interchange/text_input.h"
 
-void set_alacritty_color(ansi_palette& out, std::string_view table, std::string_view key,
-                         std::string_view value, long line, reading_notes& notes) {
-    const int i = base_index(key);
-    if (i < 0) return;
-    if (table == "normal") out.set(i, hex_color_at(value, line, notes));
-    if (table == "bright") out.set(i + 8, hex_color_at(value, line, notes));
+palette read_alacritty(const doc_node& root, reading_notes& notes) {
+    ansi_palette out;
+    for (int half = 0; half < 2; ++half) {
+        const char* table = half == 0 ? "normal" : "bright";
+        const doc_node* colors = root.at({"colors", table});
+        if (colors == nullptr) continue;
+        for (int i = 0; i < 8; ++i)
+            if (const doc_node* value = colors->member(base_names[i]))
+                out.set(
+                    8 * half + i,
+                    document_hex_color(*value, std::string("colors.") + table + "." + base_names[i], notes));
+    }
+    return out.finish();
 }
 
 byte_string write_alacritty(const alacritty_syntax& syntax, const palette& colors,

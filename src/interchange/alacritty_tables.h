@@ -5,10 +5,11 @@
 #include "interchange/entry_writer.h"
 #include "interchange/formats.h"
 
-// Sets the colour key names in alacritty's normal or bright table; other keys and
-// other tables hold no colours of the 16.
-void set_alacritty_color(ansi_palette& out, std::string_view table, std::string_view key,
-                         std::string_view value, long line, reading_notes& notes);
+struct doc_node;
+
+// The 16 colours of the colors.normal and colors.bright tables of a document; other
+// keys and other tables hold none of the 16.
+palette read_alacritty(const doc_node& root, reading_notes& notes);
 
 struct alacritty_syntax {
     const char* head;          // the comment, and what opens the colours

@@ -1,6 +1,7 @@
 // The ANSI colours' names and numbers, and the palette filled in ANSI order.
 #include "interchange/ansi_colors.h"
 
+#include <algorithm>
 #include <array>
 
 #include "interchange/text_input.h"
@@ -41,6 +42,7 @@ void ansi_palette::set(int a, const dac_color& c) {
 }
 
 palette ansi_palette::finish(const std::string& (*name)(int)) const {
+    if (std::none_of(seen, seen + ansi_colors, [](bool b) { return b; })) fail_in_file("holds no colours");
     for (int a = 0; a < ansi_colors; ++a)
         if (!seen[a]) fail_in_file("no " + name(a) + " (ANSI colour " + std::to_string(a) + ")");
     return colors;

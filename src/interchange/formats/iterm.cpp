@@ -3,80 +3,32 @@
 #include <cstdio>
 
 #include "interchange/ansi_colors.h"
+#include "interchange/document.h"
 #include "interchange/format_codec.h"
 #include "interchange/text_input.h"
 
 TINCTOR_FORMAT_CODEC(iterm)
 
 palette read_iterm(const byte_string& bytes, reading_notes& notes) {
-    const std::string_view text = text_of(bytes);
+    const doc_node root = parse_plist(bytes);
+    if (root.type != doc_node::kind::mapping) fail_in_file("the property list is not a dictionary");
     ansi_palette out;
-    long line = 1;
-    std::size_t i = 0;
-    // Steps to the next element: its tag name and the text before the next tag.
-    std::string tag, content;
-    const auto next = [&]() -> bool {
-        const auto open = text.find('<', i);
-        if (open == std::string_view::npos) return false;
-        for (std::size_t k = i; k < open; ++k) line += text[k] == '\n';
-        const auto close = text.find('>', open);
-        if (close == std::string_view::npos) fail_at_line(line, "a tag that does not end");
-        for (std::size_t k = open; k < close; ++k) line += text[k] == '\n';
-        tag = std::string(text.substr(open + 1, close - open - 1));
-        const auto after = text.find('<', close);
-        content = std::string(
-            text.substr(close + 1, (after == std::string_view::npos ? text.size() : after) - close - 1));
-        i = close + 1;
-        return true;
-    };
-    int color = -1;      // the ANSI colour whose dictionary is open
-    int component = -1;  // the component whose value comes next
-    double value[3] = {};
-    bool have[3] = {};
-    int depth = 0;
-    while (next()) {
-        if (tag == "dict")
-            ++depth;
-        else if (tag == "/dict") {
-            if (depth == 2 && color >= 0) {
-                if (!(have[0] && have[1] && have[2]))
-                    fail_at_line(line, "Ansi " + std::to_string(color) + " Color lacks a component");
-                int levels[3];
-                for (int k = 0; k < 3; ++k) levels[k] = static_cast<int>(std::lround(value[k] * 255));
-                out.set(color, notes.from_8_bits(levels[0], levels[1], levels[2]));
-                color = -1;
-            }
-            --depth;
-        } else if (tag == "key") {
-            const std::string_view key = trim(content);
-            component = -1;
-            if (depth == 1) {
-                color = -1;
-                if (key.starts_with("Ansi ") && key.ends_with(" Color")) {
-                    const int a = ansi_number(key.substr(5, key.size() - 11));
-                    if (a >= 0 && a < ansi_colors) {
-                        color = a;
-                        have[0] = have[1] = have[2] = false;
-                    }
-                }
-            } else if (depth == 2 && color >= 0) {
-                component = key == "Red Component"     ? 0
-                            : key == "Green Component" ? 1
-                            : key == "Blue Component"  ? 2
-                                                       : -1;
-            }
-        } else if ((tag == "real" || tag == "integer") && component >= 0) {
-            char* end = nullptr;
-            const std::string number(trim(content));
-            const double v = std::strtod(number.c_str(), &end);
-            if (number.empty() || *end != '\0' || !(v >= 0.0 && v <= 1.0))
-                fail_at_line(line, "'" + number + "' is not a component from 0 to 1");
-            value[component] = v;
-            have[component] = true;
-            component = -1;
+    for (int a = 0; a < ansi_colors; ++a) {
+        const std::string name = "Ansi " + std::to_string(a) + " Color";
+        const doc_node* color = root.member(name);
+        if (color == nullptr) continue;
+        int levels[3];
+        const char* components[3] = {"Red Component", "Green Component", "Blue Component"};
+        for (int k = 0; k < 3; ++k) {
+            const doc_node* value = color->member(components[k]);
+            if (value == nullptr) fail_in_file(name + " lacks its " + components[k]);
+            if (value->type != doc_node::kind::number || !(value->number >= 0.0 && value->number <= 1.0))
+                fail_in_file(name + " " + components[k] + " '" + value->text + "' is not from 0 to 1");
+            levels[k] = static_cast<int>(std::lround(value->number * 255));
         }
+        out.set(a, notes.from_8_bits(levels[0], levels[1], levels[2]));
     }
-    return out.finish(ansi_name);
+    return out.finish();
 }
 
 namespace {
@@ -114,5 +66,6 @@ byte_string write_iterm(const palette& colors, const terminal_extras& extras) {
 }
 
 likeness recognise_iterm(const byte_string& bytes) {
-    return text_has(bytes, "<plist") && text_has(bytes, "Ansi 0 Color") ? likeness::sure : likeness::no;
+    const bool plist = text_has(bytes, "<plist") || text_of(bytes).starts_with("bplist");
+    return plist && text_has(bytes, "Ansi 0 Color") ? likeness::sure : likeness::no;
 }

@@ -1,41 +1,26 @@
 // WezTerm: ansi and brights arrays of eight colours in the [colors] table.
+#include "interchange/document.h"
 #include "interchange/entry_writer.h"
 #include "interchange/format_codec.h"
-#include "interchange/ini_walk.h"
+#include "interchange/text_input.h"
 
 TINCTOR_FORMAT_CODEC(wezterm)
 
 palette read_wezterm(const byte_string& bytes, reading_notes& notes) {
+    const doc_node root = parse_toml(bytes);
     ansi_palette out;
-    std::string section;
-    const auto lines = split_lines(text_of(bytes));
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const long number = lines[n].number;
-        const std::string_view line = before_unquoted_comment(lines[n].text);
-        if (line.empty() || section_of(line, section)) continue;
-        std::string_view key, value;
-        if (!split_pair(line, '=', key, value)) fail_at_line(number, "not 'key = value'");
-        if (section != "colors" || (key != "ansi" && key != "brights")) continue;
-        // The array may go on over the lines that follow, up to its ].
-        std::string array(value);
-        while (array.find(']') == std::string::npos && n + 1 < lines.size())
-            array += " " + std::string(before_unquoted_comment(lines[++n].text));
-        if (!array.starts_with('[') || array.find(']') == std::string::npos)
-            fail_at_line(number, std::string(key) + " is not an array of colours");
-        std::string_view items(array);
-        items = items.substr(1, items.find(']') - 1);
-        int i = 0;
-        while (!trim(items).empty()) {
-            const auto comma = items.find(',');
-            const std::string_view item = trim(items.substr(0, comma));
-            if (!item.empty()) {
-                if (i == 8) fail_at_line(number, std::string(key) + " holds more than eight colours");
-                out.set((key == "ansi" ? 0 : 8) + i++, hex_color_at(item, number, notes));
-            }
-            items = comma == std::string_view::npos ? std::string_view{} : items.substr(comma + 1);
-        }
+    for (int half = 0; half < 2; ++half) {
+        const char* key = half == 0 ? "ansi" : "brights";
+        const doc_node* array = root.at({"colors", key});
+        if (array == nullptr) continue;
+        const std::string what = std::string("colors.") + key;
+        if (array->type != doc_node::kind::sequence) fail_at_node(*array, what, "is not an array of colours");
+        if (array->items.size() > 8) fail_at_node(*array, what, "holds more than eight colours");
+        for (std::size_t i = 0; i < array->items.size(); ++i)
+            out.set(8 * half + static_cast<int>(i),
+                    document_hex_color(array->items[i], what + "[" + std::to_string(i) + "]", notes));
     }
-    return out.finish(ansi_name);
+    return out.finish();
 }
 
 byte_string write_wezterm(const palette& colors, const terminal_extras& extras) {

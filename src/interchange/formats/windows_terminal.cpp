@@ -1,6 +1,7 @@
 // Windows Terminal: a JSON colour scheme with named colours ("purple" for magenta).
 #include <array>
 
+#include "interchange/document.h"
 #include "interchange/entry_writer.h"
 #include "interchange/format_codec.h"
 #include "interchange/text_input.h"
@@ -25,50 +26,41 @@ const std::string& windows_name(int a) {
 
 }  // namespace
 
-palette read_windows_terminal(const byte_string& bytes, reading_notes& notes) {
-    // The strings of the JSON text, each with its line; a name followed by a colon
-    // and a string sets the colour of that name the first time it appears, so the
-    // first scheme of a whole settings file is the one taken.
-    const std::string_view text = text_of(bytes);
-    ansi_palette out;
-    long line = 1;
-    std::size_t i = 0;
-    const auto skip_space = [&] {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-            if (text[i++] == '\n') ++line;
+namespace {
+
+// The scheme a document holds: the document itself, the first scheme of a list of
+// them, or of a whole settings file the one its default profile names, else its first.
+const doc_node* scheme_of(const doc_node& root) {
+    const auto is_scheme = [](const doc_node& n) {
+        return n.type == doc_node::kind::mapping && n.member("brightBlack") != nullptr;
     };
-    const auto read_string = [&] {
-        std::string s;
-        const long start = line;
-        for (++i; i < text.size() && text[i] != '"'; ++i) {
-            if (text[i] == '\n') fail_at_line(line, "a string runs past the end of the line");
-            if (text[i] == '\\' && i + 1 < text.size()) ++i;
-            s += text[i];
-        }
-        if (i >= text.size()) fail_at_line(start, "a string that does not end");
-        ++i;
-        return s;
-    };
-    skip_space();
-    if (i >= text.size() || (text[i] != '{' && text[i] != '[')) fail_at_line(line, "not a JSON object");
-    while (i < text.size()) {
-        skip_space();
-        if (i >= text.size()) break;
-        if (text[i] != '"') {
-            ++i;
-            continue;
-        }
-        const std::string name = read_string();
-        skip_space();
-        if (i >= text.size() || text[i] != ':') continue;
-        ++i;
-        skip_space();
-        if (i >= text.size() || text[i] != '"') continue;
-        const long value_line = line;
-        const std::string value = read_string();
-        for (int a = 0; a < ansi_colors; ++a)
-            if (name == windows_names[a] && !out.seen[a]) out.set(a, hex_color_at(value, value_line, notes));
+    if (is_scheme(root)) return &root;
+    const doc_node* list = root.type == doc_node::kind::sequence ? &root : root.member("schemes");
+    if (list == nullptr || list->type != doc_node::kind::sequence) return nullptr;
+    const doc_node* chosen = root.at({"profiles", "defaults", "colorScheme"});
+    const doc_node* first = nullptr;
+    for (const auto& scheme : list->items) {
+        if (!is_scheme(scheme)) continue;
+        if (first == nullptr) first = &scheme;
+        const doc_node* name = scheme.member("name");
+        if (chosen != nullptr && name != nullptr && chosen->type == doc_node::kind::text &&
+            name->text == chosen->text)
+            return &scheme;
     }
+    return first;
+}
+
+}  // namespace
+
+palette read_windows_terminal(const byte_string& bytes, reading_notes& notes) {
+    const doc_node root = parse_json(bytes);
+    if (root.type != doc_node::kind::mapping && root.type != doc_node::kind::sequence)
+        fail_at_line(root.line, "not a JSON object");
+    ansi_palette out;
+    if (const doc_node* scheme = scheme_of(root))
+        for (int a = 0; a < ansi_colors; ++a)
+            if (const doc_node* value = scheme->member(windows_names[a]))
+                out.set(a, document_hex_color(*value, windows_names[a], notes));
     return out.finish(windows_name);
 }
 

@@ -1,0 +1,42 @@
+// The document tree and what reading colours from it shares.
+#include "interchange/document.h"
+
+#include "interchange/text_input.h"
+
+const doc_node* doc_node::member(std::string_view key) const {
+    const doc_node* found = nullptr;
+    for (const auto& [name, value] : members)
+        if (name == key) found = &value;
+    return found;
+}
+
+const doc_node* doc_node::at(std::initializer_list<std::string_view> keys) const {
+    const doc_node* node = this;
+    for (const auto key : keys)
+        if (node == nullptr || (node = node->member(key)) == nullptr) return nullptr;
+    return node;
+}
+
+void document_budget::count(int depth, long line) {
+    std::string message;
+    if (depth > document_max_depth)
+        message = "nested more than " + std::to_string(document_max_depth) + " levels deep";
+    else if (++nodes > document_max_nodes)
+        message = "more than " + std::to_string(document_max_nodes) + " values";
+    else
+        return;
+    if (line > 0) fail_at_line(line, message);
+    fail_in_file(message);
+}
+
+void fail_at_node(const doc_node& node, const std::string& what, const std::string& message) {
+    if (node.line > 0) fail_at_line(node.line, what + " " + message);
+    fail_in_file(what + " " + message);
+}
+
+dac_color document_hex_color(const doc_node& node, const std::string& what, reading_notes& notes) {
+    int rgb[3];
+    if (node.type != doc_node::kind::text) fail_at_node(node, what, "is not a colour text");
+    if (!parse_hex_color(node.text, rgb)) fail_at_node(node, what, "'" + node.text + "' is not a colour");
+    return notes.from_8_bits(rgb[0], rgb[1], rgb[2]);
+}
