@@ -75,6 +75,7 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
         {"turboc", "42, 42, 42", "42, 42", "f:10: COLOR_7 is not red, green, blue in decimal"},
         {"gpl", "  0   0 170", "  0 300 170", "f:6: level 300 is outside 0 to 255"},
         {"gpl", "GIMP", "GIMMP", "f:1: does not begin 'GIMP Palette'"},
+        {"gpl", "  0   0 170", "  0 170", "f:6: '0 170\tregister 1' is not red, green and blue from 0 to 255"},
         {"jasc", "\r\n16\r\n", "\r\n17\r\n", "f: the count is 17 but 16 colours follow"},
         {"hex", "0000aa", "0000ag", "f:2: '0000ag' is not a colour #rrggbb"},
         {"paintnet", "FF0000AA", "FF0000A", "f:5: 'FF0000A' is not a colour #rrggbb"},

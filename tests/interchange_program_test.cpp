@@ -113,6 +113,10 @@ TEST(PaletteProgram, BadInputIsReportedWithItsPlaceAndDamagesNothing) {
     EXPECT_EQ(r.err, "tinctor-palette: bad.conf:2: '#zz0000' is not a colour\n");
     EXPECT_EQ(read_text(dir / "keep.conf"), "old");
 
+    // The file's text quoted in a message reaches the terminal with its controls escaped.
+    r = run_palette({"convert", "--from", "kitty", "--to", "hex", "-", "-"}, "color0 \033]0;x\a\xc2\x9b" "2J\n");
+    EXPECT_EQ(r.err, "tinctor-palette: standard input:1: '\\x1B]0;x\\x07\\x9B2J' is not a colour\n");
+
     r = run_palette({"convert", "--from", "dac", "-", "keep.conf"}, std::string(40, '\1'), dir.path());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "tinctor-palette: standard input: a DAC dump is 48 or 768 bytes, not 40\n");

@@ -1,18 +1,35 @@
-// The decimal levels of the list formats.
+// The colour lists and decimal levels of the list formats.
 #include "interchange/color_list.h"
 
 #include <string>
 
-dac_color decimal_triple_at(std::string_view text, long line, reading_notes& notes) {
-    int c[3];
+void color_list::add(const int rgb[3]) {
+    if (count < color_text_registers)
+        for (int k = 0; k < 3; ++k) levels[count][k] = rgb[k];
+    ++count;
+}
+
+palette color_list::finish(reading_notes& notes) const {
+    if (count == 0) fail_in_file("holds no colours");
+    if (count < color_text_registers)
+        fail_in_file("holds " + std::to_string(count) + " colours; a palette needs 16");
+    if (count > color_text_registers)
+        notes.warnings.push_back("holds " + std::to_string(count) + " colours; the first 16 are taken");
+    palette colors;
+    for (int i = 0; i < color_text_registers; ++i)
+        colors[static_cast<std::size_t>(i)] = notes.from_8_bits(levels[i][0], levels[i][1], levels[i][2]);
+    return colors;
+}
+
+void decimal_levels_at(std::string_view text, long line, int rgb[3]) {
+    const std::string_view whole = trim(text);
     for (int k = 0; k < 3; ++k) {
         text = trim(text);
         std::size_t end = 0;
         while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-        if (!parse_decimal(text.substr(0, end), c[k]))
-            fail_at_line(line, "'" + std::string(text) + "' is not red, green and blue from 0 to 255");
-        if (c[k] > 255) fail_at_line(line, "level " + std::to_string(c[k]) + " is outside 0 to 255");
+        if (!parse_decimal(text.substr(0, end), rgb[k]))
+            fail_at_line(line, "'" + std::string(whole) + "' is not red, green and blue from 0 to 255");
+        if (rgb[k] > 255) fail_at_line(line, "level " + std::to_string(rgb[k]) + " is outside 0 to 255");
         text = text.substr(end);
     }
-    return notes.from_8_bits(c[0], c[1], c[2]);
 }

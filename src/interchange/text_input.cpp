@@ -111,9 +111,13 @@ bool parse_hex_color(std::string_view text, int rgb[3]) {
     return true;
 }
 
-dac_color hex_color_at(std::string_view text, long line, reading_notes& notes) {
-    int rgb[3];
+void hex_levels_at(std::string_view text, long line, int rgb[3]) {
     if (!parse_hex_color(text, rgb))
         fail_at_line(line, "'" + std::string(trim(text)) + "' is not a colour #rrggbb");
+}
+
+dac_color hex_color_at(std::string_view text, long line, reading_notes& notes) {
+    int rgb[3];
+    hex_levels_at(text, line, rgb);
     return notes.from_8_bits(rgb[0], rgb[1], rgb[2]);
 }

@@ -46,6 +46,27 @@ bool write_all(int fd, const byte_string& bytes) {
     return true;
 }
 
+// A message as the terminal may show it: control characters (C0, DEL and C1, which
+// a file's text or a file's name may hold) written as \xNN.
+std::string printable(const std::string& message) {
+    std::string out;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const auto c = static_cast<unsigned char>(message[i]);
+        const bool c1_in_utf8 = c == 0xC2 && i + 1 < message.size() &&
+                                static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
+                                static_cast<unsigned char>(message[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c1_in_utf8) {
+            const unsigned value = c1_in_utf8 ? static_cast<unsigned char>(message[++i]) : c;
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string usage_lines() {
@@ -60,12 +81,12 @@ std::string usage_lines() {
 
 void usage_error(const std::string& message) {
     std::fprintf(stderr, "tinctor-palette: %s\n%sTry 'tinctor-palette --help' for more information.\n",
-                 message.c_str(), usage_lines().c_str());
+                 printable(message).c_str(), usage_lines().c_str());
     std::exit(exit_bad_usage);
 }
 
 void input_error(const std::string& message) {
-    std::fprintf(stderr, "tinctor-palette: %s\n", message.c_str());
+    std::fprintf(stderr, "tinctor-palette: %s\n", printable(message).c_str());
     std::exit(exit_bad_input);
 }
 
@@ -123,9 +144,9 @@ loaded_palette load_input(const std::string& path, const palette_format* from) {
         loaded_palette loaded = load_palette(bytes, path, from);
         if (loaded.guessed)
             std::fprintf(stderr, "tinctor-palette: %s: guessed the format %s from the content\n",
-                         name.c_str(), loaded.format->name);
+                         printable(name).c_str(), loaded.format->name);
         for (const auto& line : describe_notes(name, loaded.notes))
-            std::fprintf(stderr, "tinctor-palette: %s\n", line.c_str());
+            std::fprintf(stderr, "tinctor-palette: %s\n", printable(line).c_str());
         return loaded;
     } catch (const bad_input& error) {
         input_error(describe_error(name, error));

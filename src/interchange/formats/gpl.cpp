@@ -14,7 +14,9 @@ palette read_gpl(const byte_string& bytes, reading_notes& notes) {
         if (t.empty() || t.starts_with('#') || starts_with_word(t, "Name:") ||
             starts_with_word(t, "Columns:"))
             continue;
-        list.add(decimal_triple_at(t, lines[i].number, notes));
+        int rgb[3];
+        decimal_levels_at(t, lines[i].number, rgb);
+        list.add(rgb);
     }
     return list.finish(notes);
 }

@@ -7,7 +7,11 @@ TINCTOR_FORMAT_CODEC(hex)
 palette read_hex(const byte_string& bytes, reading_notes& notes) {
     color_list list;
     for (const auto& [number, text] : split_lines(text_of(bytes)))
-        if (!trim(text).empty()) list.add(hex_color_at(text, number, notes));
+        if (!trim(text).empty()) {
+            int rgb[3];
+            hex_levels_at(text, number, rgb);
+            list.add(rgb);
+        }
     return list.finish(notes);
 }
 

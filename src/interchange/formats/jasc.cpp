@@ -15,7 +15,9 @@ palette read_jasc(const byte_string& bytes, reading_notes& notes) {
         if (trim(lines[i].text).empty()) continue;
         if (list.count == count)
             fail_at_line(lines[i].number, "more colours than the count " + std::to_string(count));
-        list.add(decimal_triple_at(lines[i].text, lines[i].number, notes));
+        int rgb[3];
+        decimal_levels_at(lines[i].text, lines[i].number, rgb);
+        list.add(rgb);
     }
     if (list.count != count)
         fail_in_file("the count is " + std::to_string(count) + " but " + std::to_string(list.count) +

@@ -17,7 +17,13 @@ palette read_kitty(const byte_string& bytes, reading_notes& notes) {
         if (!key.starts_with("color")) continue;
         const int a = ansi_number(key.substr(5));
         if (a < 0) fail_at_line(number, "'" + std::string(key) + "' is not color0 to color255");
-        if (a < ansi_colors) out.set(a, x_color_at(line.substr(space), number, notes));
+        if (a >= ansi_colors) continue;
+        // kitty reads #rrggbb and X's rgb:r/g/b; its #rgb doubles each digit, unlike X's.
+        int rgb[3];
+        const std::string_view value = trim(line.substr(space));
+        if (!parse_hex_color(value, rgb) && !parse_x_rgb(value, rgb))
+            fail_at_line(number, "'" + std::string(value) + "' is not a colour");
+        out.set(a, notes.from_8_bits(rgb[0], rgb[1], rgb[2]));
     }
     return out.finish(ansi_name);
 }

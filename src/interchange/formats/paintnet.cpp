@@ -10,7 +10,9 @@ palette read_paintnet(const byte_string& bytes, reading_notes& notes) {
         std::string_view t = trim(text);
         if (t.empty() || t.starts_with(';')) continue;
         if (t.size() == 8) t.remove_prefix(2);  // the alpha channel, which a palette register lacks
-        list.add(hex_color_at(t, number, notes));
+        int rgb[3];
+        hex_levels_at(t, number, rgb);
+        list.add(rgb);
     }
     return list.finish(notes);
 }

@@ -1,4 +1,6 @@
-// Xresources: "*.colorN: #rrggbb" and the foreground, background and cursor colour.
+// Xresources: "*.colorN: #rrggbb" and the foreground, background and cursor colour,
+// in any of X's colour forms; lines go on after a backslash, and of the C
+// preprocessor's lines only #define matters.
 #include <map>
 #include <string>
 
@@ -12,8 +14,18 @@ TINCTOR_FORMAT_CODEC(xresources)
 palette read_xresources(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
     std::map<std::string, std::string, std::less<>> defines;
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
-        const std::string_view line = trim(raw);
+    std::string joined;  // a line ending in a backslash goes on in the next
+    long number = 0;
+    for (const auto& physical : split_lines(text_of(bytes))) {
+        if (joined.empty()) number = physical.number;
+        joined += physical.text;
+        if (joined.ends_with('\\')) {
+            joined.pop_back();
+            continue;
+        }
+        const std::string whole = std::move(joined);
+        joined.clear();
+        const std::string_view line = trim(whole);
         if (line.empty() || line.starts_with('!')) continue;
         if (line.starts_with('#')) {  // the C preprocessor: only #define matters for colours
             std::string_view rest = trim(line.substr(1));
