@@ -10,5 +10,5 @@ inline const std::vector<std::string> format_names = {
     "gpl", "jasc", "hex", "paintnet", "act", "riff", "dac", "png",
     "xresources", "kitty", "alacritty-toml", "alacritty-yaml", "foot", "wezterm", "windows-terminal", "iterm",
     "konsole", "setvtrgb", "osc",
-    "gnome-terminal"};
+    "gnome-terminal", "xfce4-terminal", "vt-cmdline", "vim", "css"};
 // clang-format on

@@ -74,3 +74,92 @@ TEST(NewFormats, GnomeTerminalReadsWhatGsettingsAndDconfPrint) {
     };
     for (const auto& [message, text] : errors) EXPECT_EQ(error_of("gnome-terminal", text), message) << text;
 }
+
+TEST(NewFormats, Xfce4TerminalSchemesAndTerminalrc) {
+    const std::string tango_like = "[Scheme]\nName=Tango\nName[ru]=Танго\n" +
+                                   items("ColorPalette=", "#000000", ";", ";\n", 1, "#cccc00000000");
+    const read_case cases[] = {
+        // A scheme as xfce4-terminal ships them: translated names, 12-digit GTK colours, a last ";".
+        {"xfce4-terminal", tango_like, 4, {50, 0, 0}},
+        // terminalrc as xfce4-terminal 1.0 saves it, with rgb() colours.
+        {"xfce4-terminal",
+         "[Configuration]\nFontName=Monospace 12\n" +
+             items("ColorPalette=", "rgb(0,0,0)", ";", "\n", 4, "rgb(0,0,255)"),
+         1,
+         {0, 0, 63}},
+        // A scheme of foreground and background only keeps xfce4-terminal's own palette.
+        {"xfce4-terminal", "[Scheme]\nName=Green\nColorForeground=#17f018\n", 9, {21, 21, 63}},
+    };
+    for (const auto& c : cases) expect_reads(c);
+    EXPECT_EQ(error_of("xfce4-terminal", items("ColorPalette=", "#000", ";", "\n", -1, "", 15)),
+              "f:1: ColorPalette holds 15 colours, not 16");
+    EXPECT_EQ(error_of("xfce4-terminal", items("[Scheme]\nColorPalette=", "#000", ";", "\n", 2, "green")),
+              "f:2: 'green' (green) is not a colour #rrggbb or rgb(r,g,b)");
+    EXPECT_EQ(error_of("xfce4-terminal", "[Configuration]\nFontName=Monospace 12\n"), "f: holds no colours");
+}
+
+TEST(NewFormats, LinuxConsoleKernelParameters) {
+    std::string red = "0", grn = "0", blu = "0";
+    for (int a = 1; a < 16; ++a) red += a == 1 ? ",0xaa" : ",0", grn += ",0", blu += a == 4 ? ",170" : ",0";
+    const read_case cases[] = {
+        // /proc/cmdline: among other parameters; hexadecimal levels as the kernel takes them.
+        {"vt-cmdline",
+         "BOOT_IMAGE=/vmlinuz root=UUID=1 ro vt.default_red=" + red + " vt.default_grn=" + grn +
+             " vt.default_blu=" + blu + " quiet\n",
+         4,
+         {42, 0, 0}},
+        // /etc/default/grub, quoted.
+        {"vt-cmdline",
+         "# colours\nGRUB_CMDLINE_LINUX_DEFAULT=\"vt.default_red=" + red + " vt.default_grn=" + grn +
+             " vt.default_blu=" + blu + "\"\n",
+         1,
+         {0, 0, 42}},
+    };
+    for (const auto& c : cases) expect_reads(c);
+    EXPECT_EQ(error_of("vt-cmdline", "vt.default_red=" + red + " vt.default_grn=0,0 vt.default_blu=" + blu),
+              "f:1: 'vt.default_grn=…' is not 16 levels from 0 to 255 separated by commas");
+    EXPECT_EQ(error_of("vt-cmdline", "vt.default_red=" + red + " vt.default_blu=" + blu),
+              "f: no vt.default_grn");
+    EXPECT_EQ(error_of("vt-cmdline", "quiet splash\n"), "f: holds no colours");
+}
+
+TEST(NewFormats, VimAndNeovimTerminalColours) {
+    std::string lua = "-- init.lua\n";
+    for (int a = 0; a < 16; ++a)
+        lua +=
+            "vim.g.terminal_color_" + std::to_string(a) + " = \"" + (a == 4 ? "#0000aa" : "#000000") + "\"\n";
+    const read_case cases[] = {
+        // Vim's list over continuation lines, double quotes among single ones.
+        {"vim",
+         "\" colours\nlet g:terminal_ansi_colors = [\n" + items("  \\ '", "#000000", "',\n  \\ '",
+                                                                "'\n  \\ ]\n", 1,
+                                                                "#aa0000', \"#000000\", '#000000", 14),
+         4,
+         {42, 0, 0}},
+        // Neovim's variables in Lua.
+        {"vim", lua, 1, {0, 0, 42}},
+    };
+    for (const auto& c : cases) expect_reads(c);
+    EXPECT_EQ(error_of("vim", items("let g:terminal_ansi_colors = ['", "#000", "', '", "']", -1, "", 15)),
+              "f:1: g:terminal_ansi_colors holds 15 colours, not 16");
+    EXPECT_EQ(error_of("vim", "let g:terminal_color_0 = '#000000'\n"),
+              "f: no g:terminal_color_1 (ANSI colour 1)");
+    EXPECT_EQ(error_of("vim", "set number\n"), "f: holds no colours");
+}
+
+TEST(NewFormats, CssCustomProperties) {
+    std::string rule = ":root {\n  /* --color1: #00ff00; */\n";
+    for (int a = 0; a < 16; ++a)
+        rule += "  --color" + std::string(a == 2 ? "-" : "") + std::to_string(a) + ": " +
+                (a == 1   ? "rgb(170 0 0)"
+                 : a == 2 ? "#0a0"
+                          : "#000") +
+                ";\n";
+    // The commented-out red is no colour; --color-2 is spelt with a dash; #0a0 is CSS's 00aa00.
+    expect_reads({"css", rule + "}\n", 4, {42, 0, 0}});
+    expect_reads({"css", rule + "}\n", 2, {0, 42, 0}});
+    EXPECT_EQ(error_of("css", ":root {\n  --color0: #000;\n  --color1: red-ish;\n}"),
+              "f:3: 'red-ish' (--color1) is not a colour #rrggbb or rgb(r,g,b)");
+    EXPECT_EQ(error_of("css", ":root { --color0: #000; }"), "f: no --color1 (ANSI colour 1)");
+    EXPECT_EQ(error_of("css", "body { color: red; }"), "f: holds no colours --color0 to --color15");
+}

@@ -47,7 +47,8 @@ TEST(RealReaders, GnomeTerminalProfileThroughDconfAndGsettings) {
     scratch_dir dir;
     const std::string schema =
         "org.gnome.Terminal.Legacy.Profile:/org/gnome/terminal/legacy/profiles:/:tinctor/";
-    if (shell(dir, "gsettings list-relocatable-schemas | grep -qx org.gnome.Terminal.Legacy.Profile").status != 0)
+    if (shell(dir, "gsettings list-relocatable-schemas | grep -qx org.gnome.Terminal.Legacy.Profile")
+            .status != 0)
         GTEST_SKIP() << "GNOME Terminal's settings schema is not installed";
     write_bytes(dir / "colors.dconf", format_named("gnome-terminal")->write(distinct_palette, {}));
     const shell_result r = shell(
@@ -66,4 +67,39 @@ TEST(RealReaders, GnomeTerminalProfileThroughDconfAndGsettings) {
     EXPECT_EQ(lines[2], "false");
     // GNOME Terminal's own default palette, as a fresh profile shows it, reads too.
     EXPECT_NO_THROW(read_as("gnome-terminal", lines[3])) << lines[3];
+}
+
+// Vim sources the script we write and writes its variables back out as Vim script
+// (string() of each value): the list, and Neovim's 16 variables alone, read as the palette.
+TEST(RealReaders, VimSourcesTheTerminalColours) {
+    if (!installed("vim")) GTEST_SKIP() << "vim is not installed";
+    scratch_dir dir;
+    write_bytes(dir / "colors.vim", format_named("vim")->write(distinct_palette, {}));
+    const shell_result r = shell(
+        dir,
+        "vim -Nu NONE -i NONE -es -S colors.vim -c \"call writefile(['let g:terminal_ansi_colors = ' . "
+        "string(g:terminal_ansi_colors)], 'list.vim')\" -c \"call writefile(map(range(16), {i, n -> "
+        "'let g:terminal_color_' . n . ' = ' . string(g:terminal_color_{n})}), 'variables.vim')\" -c 'qa!'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_as("vim", read_text(dir / "list.vim")), distinct_palette) << read_text(dir / "list.vim");
+    EXPECT_EQ(read_as("vim", read_text(dir / "variables.vim")), distinct_palette)
+        << read_text(dir / "variables.vim");
+}
+
+// Every colour scheme xfce4-terminal ships reads; those that set only the foreground
+// and background keep its own palette, and say so.
+TEST(RealReaders, EveryXfce4TerminalSchemeReads) {
+    const std::filesystem::path schemes = "/usr/share/xfce4/terminal/colorschemes";
+    if (!std::filesystem::is_directory(schemes)) GTEST_SKIP() << "xfce4-terminal is not installed";
+    int read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(schemes)) {
+        const auto bytes = read_bytes(entry.path());
+        const std::string text(bytes.begin(), bytes.end());
+        reading_notes notes;
+        EXPECT_NO_THROW(format_named("xfce4-terminal")->read(bytes, notes)) << entry.path();
+        EXPECT_EQ(recognise_format(bytes).format, format_named("xfce4-terminal")) << entry.path();
+        EXPECT_EQ(notes.warnings.empty(), text.find("ColorPalette=") != std::string::npos) << entry.path();
+        ++read;
+    }
+    EXPECT_GE(read, 8);
 }

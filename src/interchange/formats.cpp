@@ -33,7 +33,11 @@
     row("konsole", konsole, ".colorscheme", read_write)                         \
     row("setvtrgb", setvtrgb, ".vtrgb", read_write)                             \
     row("osc", osc, ".osc", read_write)                                         \
-    row("gnome-terminal", gnome_terminal, ".dconf", read_write)
+    row("gnome-terminal", gnome_terminal, ".dconf", read_write)                 \
+    row("xfce4-terminal", xfce4_terminal, ".theme", read_write)                 \
+    row("vt-cmdline", vt_cmdline, ".cmdline", read_write)                       \
+    row("vim", vim, ".vim", read_write)                                         \
+    row("css", css, ".css", read_write)
 // clang-format on
 
 #define TINCTOR_DECLARE(name, id, extensions, directions) TINCTOR_FORMAT_CODEC(id)
