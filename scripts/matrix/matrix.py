@@ -134,14 +134,11 @@ def seams(img, view, gap=(0, 0, 0), tol=24):
 
 def normal_screen_kept(before, exited, grid):
     """Whether the window after the program still shows the normal screen it had
-    before: the calibration row and the row of entry MARKER_ENTRY."""
+    before, judged by its row of entry MARKER_ENTRY: an entry the program leaves
+    alone, unlike the ANSI colours that E changes (and with them, in some terminals,
+    the reverse-video row)."""
     marker = grid.at(before, *entry_cell(MARKER_ENTRY))
-    for col in (2, 40, 77):
-        if not close(grid.at(exited, MARKER_ROW, col), marker, 8):
-            return False
-        if not close(grid.at(exited, 0, col), grid.at(before, 0, col), 8):
-            return False
-    return True
+    return all(close(grid.at(exited, MARKER_ROW, col), marker, 8) for col in (2, 40, 77))
 
 
 def cell_mask(img, grid, row, col, bg):

@@ -203,8 +203,10 @@ class NormalScreen(unittest.TestCase):
             for y in range(r * 8, r * 8 + 8):
                 before.putpixel((x, y), marker)
         cases = [({0: row0, MARKER_ROW: marker}, True),
+                 ({0: (20, 0, 0), MARKER_ROW: marker}, True),  # E recoloured the reverse row
                  ({}, False),  # the window cleared
-                 ({0: row0}, False)]  # the marker row cleared or drawn over
+                 ({0: row0}, False),  # the marker row cleared
+                 ({0: row0, MARKER_ROW: (255, 0, 0)}, False)]  # or drawn over
         for rows, kept in cases:
             with self.subTest(rows=rows):
                 self.assertEqual(matrix.normal_screen_kept(before, shot(rows), grid), kept)
