@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& c : colors)
         if (c.red > 63 || c.green > 63 || c.blue > 63) std::abort();
+    if (format.write == nullptr) return 0;  // a format that is only read
     reading_notes notes;
     if (format.read(format.write(colors, {}), notes) != colors || notes.rounded != 0) std::abort();
     return 0;

@@ -10,5 +10,6 @@ inline const std::vector<std::string> format_names = {
     "gpl", "jasc", "hex", "paintnet", "act", "riff", "dac", "png",
     "xresources", "kitty", "alacritty-toml", "alacritty-yaml", "foot", "wezterm", "windows-terminal", "iterm",
     "konsole", "setvtrgb", "osc",
-    "gnome-terminal", "xfce4-terminal", "vt-cmdline", "vim", "css"};
+    "gnome-terminal", "xfce4-terminal", "vt-cmdline", "vim", "css",
+    "tilix", "vscode", "base16", "base24"};
 // clang-format on

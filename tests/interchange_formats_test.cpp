@@ -21,7 +21,9 @@ TEST(InterchangeFormats, ListedInTheirOrderWithExtensions) {
     std::vector<std::string> names;
     for (const auto& f : palette_formats()) {
         names.push_back(f.name);
-        EXPECT_TRUE(f.read != nullptr && f.write != nullptr) << f.name;
+        // A scheme's slots are not 16 colours: base16 and base24 are only read.
+        const bool read_only = std::string(f.name) == "base16" || std::string(f.name) == "base24";
+        EXPECT_TRUE(f.read != nullptr && (f.write == nullptr) == read_only) << f.name;
         EXPECT_EQ(format_named(f.name), &f);
     }
     EXPECT_EQ(names, format_names);
@@ -32,6 +34,7 @@ TEST(InterchangeFormats, EveryFormatReadsBackWhatItWroteAndRecognisesIt) {
     // Raw dumps and bare hex lines carry no signature: the content only suggests them.
     const std::set<std::string> unsure = {"hex", "act", "dac"};
     for (const auto& f : palette_formats()) {
+        if (f.write == nullptr) continue;
         for (const palette& colors : {distinct_palette, standard_palette}) {
             const byte_string bytes = f.write(colors, {});
             reading_notes notes;

@@ -45,6 +45,7 @@ TEST(InterchangeLevels, EverySixBitValueSurvivesEveryEightBitFormat) {
                                               static_cast<std::uint8_t>((v * 5) % 64)};
         }
         for (const auto& f : palette_formats()) {
+            if (f.write == nullptr) continue;
             reading_notes notes;
             EXPECT_EQ(f.read(f.write(p, {}), notes), p) << f.name << " from " << start;
             EXPECT_EQ(notes.rounded, 0) << f.name;

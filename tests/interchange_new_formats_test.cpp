@@ -163,3 +163,63 @@ TEST(NewFormats, CssCustomProperties) {
     EXPECT_EQ(error_of("css", ":root { --color0: #000; }"), "f: no --color1 (ANSI colour 1)");
     EXPECT_EQ(error_of("css", "body { color: red; }"), "f: holds no colours --color0 to --color15");
 }
+
+TEST(NewFormats, TilixAndVsCodeJson) {
+    const std::string tilix = items("{\n  \"name\": \"x\",\n  \"use-theme-colors\": false,\n  \"palette\": [",
+                                    "\"#000000\"", ", ", "]\n}\n", 4, "\"#0000aa\"");
+    std::string settings =
+        "// settings.json\n{\n  \"editor.fontSize\": 12,\n  \"workbench.colorCustomizations\": {\n"
+        "    \"[Default Dark+]\": {\n      // \"terminal.ansiRed\": \"#00ff00\",\n";
+    for (const char* name : {"Black", "Red", "Green", "Yellow", "Blue", "Magenta", "Cyan", "White"})
+        for (const char* bright : {"", "Bright"})
+            settings += std::string("      \"terminal.ansi") + bright + name + "\": \"" +
+                        (std::string(name) == "Red" && !*bright ? "#a00" : "#000000ff") + "\",\n";
+    settings += "    },\n  },\n}\n";  // trailing commas, as VS Code allows
+    const read_case cases[] = {
+        {"tilix", tilix, 1, {0, 0, 42}},
+        // A theme-scoped block, comments and trailing commas; #a00 is CSS's aa0000.
+        {"vscode", settings, 4, {42, 0, 0}},
+    };
+    for (const auto& c : cases) expect_reads(c);
+    EXPECT_EQ(error_of("tilix", items("{\"palette\": [", "\"#000\"", ", ", "]}", -1, "", 15)),
+              "f:1: palette is not a list of 16 colours");
+    EXPECT_EQ(error_of("tilix", "{\n\"palette\": [\n" + items("", "\"#000\"", ",\n", "]}", 3, "\"teal\"")),
+              "f:6: 'teal' (yellow) is not a colour #rrggbb");
+    EXPECT_EQ(error_of("vscode", "{\"terminal.ansiBlack\": \"#000\"}"),
+              "f: no terminal.ansiRed (ANSI colour 1)");
+}
+
+TEST(NewFormats, Base16AndBase24SchemesThroughTheirMappings) {
+    // Each slot its own colour: baseNN's red level is NN (hexadecimal) * 4 on the six-bit scale.
+    const auto scheme = [](const char* indent, int slots, bool lower, const char* hash) {
+        std::string text;
+        for (int n = 0; n < slots; ++n) {
+            char slot[8], value[8];
+            std::snprintf(slot, sizeof slot, lower ? "base%02x" : "base%02X", n < 16 ? n : n - 16 + 0x10);
+            std::snprintf(value, sizeof value, "%02x0000", 4 * n);
+            text += std::string(indent) + slot + ": \"" + hash + value + "\"\n";
+        }
+        return text;
+    };
+    const auto slot_red = [](int n) { return dac_color{static_cast<std::uint8_t>(n), 0, 0}; };
+    const std::string legacy = "scheme: \"Old\"\nauthor: \"someone\"\n" + scheme("", 16, true, "");
+    const std::string current =
+        "system: \"base16\"\nname: \"New\"\nvariant: \"dark\"\npalette:\n" + scheme("  ", 16, false, "#");
+    const std::string base24 = "system: \"base24\"\nname: \"B24\"\npalette:\n" + scheme("  ", 24, false, "#");
+    const read_case cases[] = {
+        // Register 4 is ANSI red: base08; register 8, bright black: base03; 15: base07.
+        {"base16", legacy, 4, slot_red(8)},
+        {"base16", current, 8, slot_red(3)},
+        {"base16", current, 15, slot_red(7)},
+        {"base16", current, 7, slot_red(5)},  // white: the default foreground
+        // base24: black is base01, bright black base02, bright red (register 12) base12.
+        {"base24", base24, 0, slot_red(1)},
+        {"base24", base24, 8, slot_red(2)},
+        {"base24", base24, 12, slot_red(18)},
+        {"base24", base24, 6, slot_red(9)},  // register 6 is ANSI yellow: base09
+    };
+    for (const auto& c : cases) expect_reads(c);
+    EXPECT_EQ(recognise_format(bytes_of(base24)).format, format_named("base24"));
+    EXPECT_EQ(recognise_format(bytes_of(current)).format, format_named("base16"));
+    EXPECT_EQ(error_of("base16", "palette:\n  base00: \"#000000\"\n"), "f: no base08 (base16's red)");
+}

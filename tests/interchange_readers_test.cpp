@@ -103,3 +103,18 @@ TEST(RealReaders, EveryXfce4TerminalSchemeReads) {
     }
     EXPECT_GE(read, 8);
 }
+
+// Every colour scheme tilix ships reads, and is recognised as tilix's.
+TEST(RealReaders, EveryTilixSchemeReads) {
+    const std::filesystem::path schemes = "/usr/share/tilix/schemes";
+    if (!std::filesystem::is_directory(schemes)) GTEST_SKIP() << "tilix is not installed";
+    int read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(schemes)) {
+        const auto bytes = read_bytes(entry.path());
+        reading_notes notes;
+        EXPECT_NO_THROW(format_named("tilix")->read(bytes, notes)) << entry.path();
+        EXPECT_EQ(recognise_format(bytes).format, format_named("tilix")) << entry.path();
+        ++read;
+    }
+    EXPECT_GT(read, 0);
+}

@@ -37,7 +37,11 @@
     row("xfce4-terminal", xfce4_terminal, ".theme", read_write)                 \
     row("vt-cmdline", vt_cmdline, ".cmdline", read_write)                       \
     row("vim", vim, ".vim", read_write)                                         \
-    row("css", css, ".css", read_write)
+    row("css", css, ".css", read_write)                                         \
+    row("tilix", tilix, ".json", read_write)                                    \
+    row("vscode", vscode, ".json", read_write)                                  \
+    row("base16", base16, ".yaml .yml", read_only)                              \
+    row("base24", base24, ".yaml .yml", read_only)
 // clang-format on
 
 #define TINCTOR_DECLARE(name, id, extensions, directions) TINCTOR_FORMAT_CODEC(id)

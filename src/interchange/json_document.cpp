@@ -139,10 +139,39 @@ private:
     document_budget budget_;
 };
 
+// A comma before a closing } or ], which VS Code's settings and other JSON with
+// comments allow, blanked to a space, so that offsets and lines stay the same.
+std::string without_trailing_commas(std::string_view json) {
+    std::string text(json);
+    std::size_t comma = std::string::npos;  // the last comma seen outside strings and comments
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            comma = std::string::npos;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const auto end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 1;
+        } else if (c == ',') {
+            comma = i;
+        } else if ((c == '}' || c == ']') && comma != std::string::npos) {
+            text[comma] = ' ';
+            comma = std::string::npos;
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            comma = std::string::npos;
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 doc_node parse_json(const byte_string& bytes) {
-    const std::string_view text = text_of(bytes);
+    const std::string json = without_trailing_commas(text_of(bytes));
+    const std::string_view text = json;
     tree_builder builder(text);
     const tracking_iterator first{text.data(), &builder.last_},
         last{text.data() + text.size(), &builder.last_};

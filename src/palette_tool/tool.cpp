@@ -158,6 +158,7 @@ const palette_format* output_format(const palette_format* to, const std::string&
     if (to == nullptr)
         usage_error(output == "-" ? "name the output format with --to for standard output"
                                   : "cannot tell the output format from '" + output + "'; name it with --to");
+    if (to->write == nullptr) usage_error(std::string(to->name) + " is only read, not written");
     return to;
 }
 

@@ -1,0 +1,75 @@
+// VS Code: the integrated terminal's colours, "terminal.ansiBlack" to
+// "terminal.ansiBrightWhite", in settings.json's "workbench.colorCustomizations"
+// (also under a "[theme name]" there) or a colour theme's "colors"; JSON with
+// comments, colours in CSS's hex forms.
+#include <array>
+
+#include "interchange/ansi_colors.h"
+#include "interchange/css_color.h"
+#include "interchange/document.h"
+#include "interchange/format_codec.h"
+#include "interchange/text_input.h"
+
+TINCTOR_FORMAT_CODEC(vscode)
+
+namespace {
+
+const std::string& vscode_name(int a) {
+    static const auto names = [] {
+        std::array<std::string, ansi_colors> n;
+        for (int i = 0; i < 8; ++i) {
+            std::string base = base_names[i];
+            base[0] = static_cast<char>(base[0] - 'a' + 'A');
+            n[static_cast<std::size_t>(i)] = "terminal.ansi" + base;
+            n[static_cast<std::size_t>(i + 8)] = "terminal.ansiBright" + base;
+        }
+        return n;
+    }();
+    return names[static_cast<std::size_t>(a)];
+}
+
+// The mapping that holds terminal.ansiBlack: the document, its colour
+// customisations or a theme's colours, or a theme-scoped block inside them.
+const doc_node* colors_of(const doc_node& node, int depth) {
+    if (node.type != doc_node::kind::mapping) return nullptr;
+    if (node.member(vscode_name(0)) != nullptr) return &node;
+    if (depth == 0) return nullptr;
+    for (const auto& [key, child] : node.members)
+        if (const doc_node* found = colors_of(child, depth - 1)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+palette read_vscode(const byte_string& bytes, reading_notes& notes) {
+    const doc_node root = parse_json(bytes);
+    if (root.type != doc_node::kind::mapping) fail_at_line(root.line, "not a JSON object");
+    ansi_palette out;
+    if (const doc_node* colors = colors_of(root, 2))
+        for (int a = 0; a < ansi_colors; ++a)
+            if (const doc_node* value = colors->member(vscode_name(a))) {
+                int rgb[3];
+                if (value->type != doc_node::kind::text || !parse_css_color(value->text, rgb))
+                    fail_at_node(*value, "'" + value->text + "' (" + vscode_name(a) + ")",
+                                 "is not a colour #rrggbb");
+                out.set(a, notes.from_8_bits(rgb[0], rgb[1], rgb[2]));
+            }
+    return out.finish(vscode_name);
+}
+
+byte_string write_vscode(const palette& colors, const terminal_extras& extras) {
+    const auto entry = [](const std::string& key, const std::string& value) {
+        return "        \"" + key + "\": \"" + value + "\",\n";
+    };
+    std::string text = "{\n    \"workbench.colorCustomizations\": {\n" +
+                       entry("terminal.foreground", hex_of_register(colors, extras.foreground)) +
+                       entry("terminal.background", hex_of_register(colors, extras.background)) +
+                       entry("terminalCursor.foreground", hex_of_register(colors, extras.cursor));
+    for (int a = 0; a < ansi_colors; ++a) text += entry(vscode_name(a), hex_of(colors, a));
+    text.replace(text.size() - 2, 2, "\n");  // JSON allows no comma after the last member
+    return bytes_of(text + "    }\n}\n");
+}
+
+likeness recognise_vscode(const byte_string& bytes) {
+    return text_has(bytes, "\"terminal.ansiBlack\"") ? likeness::sure : likeness::no;
+}
