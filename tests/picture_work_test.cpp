@@ -137,7 +137,7 @@ TEST(FromImage, PicturesThatAreNotOrBadUsageWriteNothing) {
         std::string message;
     };
     const case_row cases[] = {
-        {{"text.png"}, 1, "tinctor-palette: text.png: not a PNG or JPEG picture\n"},
+        {{"text.png"}, 1, "tinctor-palette: text.png: not a PNG, JPEG, BMP or PCX picture\n"},
         {{"cut.png"}, 1, "tinctor-palette: cut.png: the file ends inside the picture\n"},
         {{"cut.jpg"}, 1, "tinctor-palette: cut.jpg: damaged JPEG: Premature end of JPEG file\n"},
         {{"none.png"}, 1, "tinctor-palette: cannot read none.png: No such file or directory\n"},
@@ -157,4 +157,164 @@ TEST(FromImage, PicturesThatAreNotOrBadUsageWriteNothing) {
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.jpg", "cut.png", "good.jpg", "good.png",
                                                        "keep.dac", "text.png"}));
+}
+
+namespace {
+
+// A palette whose register i is (4i, 63 - 4i, 2i): no two alike, none a file's colour.
+std::vector<std::uint8_t> preview_palette_dac() {
+    std::vector<std::uint8_t> dac;
+    for (int i = 0; i < 16; ++i)
+        dac.insert(dac.end(), {static_cast<std::uint8_t>(4 * i), static_cast<std::uint8_t>(63 - 4 * i),
+                               static_cast<std::uint8_t>(2 * i)});
+    return dac;
+}
+
+std::array<std::uint8_t, 3> shown(int reg) { return {eight(4 * reg), eight(63 - 4 * reg), eight(2 * reg)}; }
+
+std::array<std::uint8_t, 3> pixel(const test_picture& p, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * p.width + x) * 3;
+    return {p.rgb[at], p.rgb[at + 1], p.rgb[at + 2]};
+}
+
+void put16(std::vector<std::uint8_t>& b, unsigned v) {
+    b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+}
+void put32(std::vector<std::uint8_t>& b, unsigned v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+}  // namespace
+
+TEST(Preview, IndexedPicturesTakeThePalettesColoursForTheirIndices) {
+    scratch_dir dir;
+    write_bytes(dir / "p.dac", preview_palette_dac());
+    // The same 4 x 2 indices three ways: 0 1 2 15 on the top row, 3 4 14 5 below.
+    const std::vector<std::uint8_t> indices = {0, 1, 2, 15, 3, 4, 14, 5};
+    std::vector<std::uint8_t> file_colors;  // the files' own colours: greys, to be ignored
+    for (int i = 0; i < 16; ++i) file_colors.insert(file_colors.end(), 3, static_cast<std::uint8_t>(i * 16));
+    ASSERT_TRUE(write_indexed_png(dir / "i.png", 4, 2, indices, file_colors));
+
+    // A 4-bit BMP, bottom row first, rows padded to four bytes.
+    std::vector<std::uint8_t> bmp = {'B', 'M'};
+    put32(bmp, 14 + 40 + 64 + 8), put32(bmp, 0), put32(bmp, 14 + 40 + 64);
+    put32(bmp, 40), put32(bmp, 4), put32(bmp, 2), put16(bmp, 1), put16(bmp, 4), put32(bmp, 0), put32(bmp, 8);
+    put32(bmp, 2835), put32(bmp, 2835), put32(bmp, 16), put32(bmp, 0);
+    for (int i = 0; i < 16; ++i)
+        bmp.insert(bmp.end(), {file_colors[3 * i], file_colors[3 * i], file_colors[3 * i], 0});
+    bmp.insert(bmp.end(), {0x34, 0xE5, 0, 0, 0x01, 0x2F, 0, 0});
+    write_bytes(dir / "i.bmp", bmp);
+
+    // An 8-bit PCX, run-length coded (bytes below 0xC0 stand for themselves, the last
+    // index is a run of one), with its 256-colour table at the end.
+    std::vector<std::uint8_t> pcx(128, 0);
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 3, pcx[10] = 1, pcx[65] = 1, pcx[66] = 4;
+    pcx.insert(pcx.end(), {0, 1, 2, 15, 3, 4, 14, 0xC1, 5});
+    pcx.push_back(0x0C);
+    for (int i = 0; i < 256; ++i) pcx.insert(pcx.end(), 3, static_cast<std::uint8_t>(i));
+    write_bytes(dir / "i.pcx", pcx);
+
+    for (const std::string name : {"i.png", "i.bmp", "i.pcx"}) {
+        const palette_run r = run_palette({"preview", "p.dac", name, "out.png"}, "", dir.path());
+        ASSERT_EQ(r.exit_code, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << name;
+        const test_picture out = read_test_png(dir / "out.png");
+        ASSERT_EQ(out.width, 4) << name;
+        ASSERT_EQ(out.height, 2) << name;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(pixel(out, i % 4, i / 4), shown(indices[static_cast<std::size_t>(i)]))
+                << name << " " << i;
+    }
+
+    // Indices past 15 have no register: they take the colour nearest to the file's, and that is said.
+    std::vector<std::uint8_t> twenty = file_colors;
+    twenty.insert(twenty.end(), {eight(40), eight(23), eight(20), 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(write_indexed_png(dir / "many.png", 2, 1, {16, 1}, twenty));
+    const palette_run r = run_palette({"preview", "p.dac", "many.png", "out.png"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "tinctor-palette: 1 pixels have indices past 15; they take the nearest colour\n");
+    const test_picture out = read_test_png(dir / "out.png");
+    EXPECT_EQ(pixel(out, 0, 0), shown(10));
+    EXPECT_EQ(pixel(out, 1, 0), shown(1));
+}
+
+TEST(Preview, OtherPicturesTakeTheNearestColourPlainOrDithered) {
+    scratch_dir dir;
+    write_bytes(dir / "p.dac", preview_palette_dac());
+    // The palette's own colours come back as they are, and a colour one level off
+    // each of register 6's components comes back as register 6.
+    test_picture own = blank_picture(17, 1);
+    for (int i = 0; i < 16; ++i) own.fill(i, 0, 1, 1, shown(i)[0], shown(i)[1], shown(i)[2]);
+    own.fill(16, 0, 1, 1, eight(25), eight(38), eight(13));
+    ASSERT_TRUE(write_test_png(dir / "own.png", own));
+    palette_run r = run_palette({"preview", "p.dac", "own.png", "out.png"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    test_picture out = read_test_png(dir / "out.png");
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(pixel(out, i, 0), shown(i)) << i;
+    EXPECT_EQ(pixel(out, 16, 0), shown(6));
+
+    // Mid grey (128) in a palette of black and white only: plain, every pixel one of them;
+    // ordered and diffusion, a mix. Diffusion in linear light keeps the light: the share
+    // of white is grey 128's linear light, ((128/255 + 0.055) / 1.055)^2.4 = 0.2159.
+    std::vector<std::uint8_t> bw(48, 0);
+    bw[3] = bw[4] = bw[5] = 63;
+    write_bytes(dir / "bw.dac", bw);
+    test_picture grey = blank_picture(64, 64);
+    grey.fill(0, 0, 64, 64, 128, 128, 128);
+    ASSERT_TRUE(write_test_png(dir / "grey.png", grey));
+    auto white_share = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"preview", "bw.dac", "grey.png", "g.png"};
+        args.insert(args.end(), options.begin(), options.end());
+        const palette_run run = run_palette(args, "", dir.path());
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        const test_picture g = read_test_png(dir / "g.png");
+        long white = 0, other = 0;
+        for (std::size_t i = 0; i < g.rgb.size(); i += 3) {
+            if (g.rgb[i] == 255 && g.rgb[i + 1] == 255 && g.rgb[i + 2] == 255)
+                ++white;
+            else if (g.rgb[i] != 0 || g.rgb[i + 1] != 0 || g.rgb[i + 2] != 0)
+                ++other;
+        }
+        EXPECT_EQ(other, 0);
+        return static_cast<double>(white) / (64 * 64);
+    };
+    const double plain = white_share({});
+    EXPECT_TRUE(plain == 0 || plain == 1) << plain;
+    const double ordered = white_share({"--dither=ordered"});
+    EXPECT_GT(ordered, 0.02);
+    EXPECT_LT(ordered, 0.98);
+    EXPECT_NEAR(white_share({"--dither", "diffusion"}), 0.2159, 0.01);
+}
+
+TEST(Preview, BadPaletteOrPictureOrUsageWritesNothing) {
+    scratch_dir dir;
+    write_bytes(dir / "p.dac", preview_palette_dac());
+    write_bytes(dir / "bad.dac", {1, 2, 3});
+    ASSERT_TRUE(write_test_png(dir / "ok.png", blank_picture(2, 2)));
+    write_bytes(dir / "keep.png", {'o', 'l', 'd'});
+    struct case_row {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string message;
+    };
+    const case_row cases[] = {
+        {{"--dither", "random", "p.dac", "ok.png"},
+         2,
+         "--dither takes ordered, diffusion or none, not 'random'"},
+        {{"--to", "gpl", "p.dac", "ok.png"}, 2, "--to is for palettes"},
+        {{"p.dac"}, 2, "preview takes PALETTE IMAGE OUTPUT"},
+        {{"--from", "dac", "bad.dac", "ok.png"}, 1, "a DAC dump is 48 or 768 bytes, not 3"},
+        {{"p.dac", "p.dac"}, 1, "p.dac: not a PNG, JPEG, BMP or PCX picture"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"preview"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("keep.png");
+        const palette_run r = run_palette(args, "", dir.path());
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.message << r.err;
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        EXPECT_EQ(read_text(dir / "keep.png"), "old");
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad.dac", "keep.png", "ok.png", "p.dac"}));
 }

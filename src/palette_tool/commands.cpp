@@ -44,6 +44,12 @@ constexpr const char* from_image_options =
     "      --dark, --light      terminal: a dark (the default) or light background\n"
     "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n";
 
+constexpr const char* preview_options =
+    "      --dither=KIND        for pictures without indices: none (the default),\n"
+    "                           ordered (an 8 x 8 Bayer matrix) or diffusion\n"
+    "                           (Floyd-Steinberg in linear light)\n"
+    "  -f, --from=FORMAT        PALETTE's format (else recognised)\n";
+
 }  // namespace
 
 std::span<const tool_command> tool_commands() {
@@ -76,6 +82,10 @@ std::span<const tool_command> tool_commands() {
          "the 16 colours of a PNG or JPEG picture: for a VGA picture, or for a terminal\n"
          "in the ANSI slots' meanings",
          from_image_options, run_from_image},
+        {"preview", "[OPTION]... PALETTE IMAGE OUTPUT",
+         "draw IMAGE in PALETTE's 16 colours as the PNG OUTPUT: an indexed picture's\n"
+         "indices are registers, other pictures take the nearest colours",
+         preview_options, run_preview},
     };
     return table;
 }

@@ -28,3 +28,4 @@ int run_uninstall(int argc, char** argv);
 int run_spread(int argc, char** argv);
 int run_sort(int argc, char** argv);
 int run_from_image(int argc, char** argv);
+int run_preview(int argc, char** argv);

@@ -67,7 +67,8 @@ int run_from_image(int argc, char** argv) {
     if (for_terminal) usage_error("--for terminal is not built yet");
     if (side_given) usage_error("--dark and --light go with --for terminal");
     (void)light;
+    const palette_format* to = output_format(op.to, op.output);
     const picture p = load_picture(op.input);
-    write_palette(op.output, op.to, vga_palette(p, order), terminal_extras{});
+    write_palette(op.output, to, vga_palette(p, order), terminal_extras{});
     return 0;
 }

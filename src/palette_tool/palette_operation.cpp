@@ -37,7 +37,6 @@ palette_operation parse_operation(int argc, char** argv, const char* name, const
     for (int i = 0; i < operand_count; ++i) op.operands.emplace_back(argv[optind + i]);
     op.input = argv[optind + operand_count];
     op.output = argv[optind + operand_count + 1];
-    op.to = output_format(op.to, op.output);
     return op;
 }
 
@@ -65,8 +64,9 @@ register_range range_operands(const palette_operation& op, std::size_t at) {
 }
 
 int run_operation(const palette_operation& op, const std::function<void(palette&)>& change) {
+    const palette_format* to = output_format(op.to, op.output);
     loaded_palette loaded = load_input(op.input, op.from);
     change(loaded.colors);
-    write_palette(op.output, op.to, loaded.colors, terminal_extras{});
+    write_palette(op.output, to, loaded.colors, terminal_extras{});
     return 0;
 }

@@ -22,7 +22,7 @@ struct palette_operation {
 // Parses argv (options anywhere, GNU order): --from and --to, and the command's
 // own options, each handed to on_option with its id and argument. Exactly
 // operand_count operands then INPUT and OUTPUT are a usage error otherwise; the
-// message says "NAME takes OPERANDS_TEXT". The output format is settled here.
+// message says "NAME takes OPERANDS_TEXT".
 palette_operation parse_operation(int argc, char** argv, const char* name, const char* operands_text,
                                   int operand_count, std::span<const option> own = {},
                                   const std::function<void(int id, const char* arg)>& on_option = {});
@@ -37,7 +37,8 @@ struct register_range {
 };
 register_range range_operands(const palette_operation& op, std::size_t at);
 
-// Reads INPUT, then writes the palette change made to OUTPUT (atomic save).
+// Settles the output format (a usage error when there is none), reads INPUT, then
+// writes the palette change made to OUTPUT (atomic save).
 int run_operation(const palette_operation& op, const std::function<void(palette&)>& change);
 
 // Help text of the options every operation takes.

@@ -1,0 +1,49 @@
+// tinctor-palette preview: a picture drawn in a palette's 16 colours, as a PNG.
+#include <cstdio>
+#include <string>
+
+#include "palette_tool/commands.h"
+#include "palette_tool/palette_operation.h"
+#include "palette_tool/picture_input.h"
+#include "picture/picture_render.h"
+#include "platform/script/png_file.h"
+
+namespace {
+enum option_id { opt_dither = 256 };
+}  // namespace
+
+int run_preview(int argc, char** argv) {
+    static const option own[] = {{"dither", required_argument, nullptr, opt_dither}};
+    dither_kind dither = dither_kind::none;
+    const palette_operation op =
+        parse_operation(argc, argv, "preview", "PALETTE IMAGE OUTPUT", 1, own, [&](int, const char* arg) {
+            const std::string kind = arg;
+            if (kind == "ordered")
+                dither = dither_kind::ordered;
+            else if (kind == "diffusion")
+                dither = dither_kind::diffusion;
+            else if (kind == "none")
+                dither = dither_kind::none;
+            else
+                usage_error("--dither takes ordered, diffusion or none, not '" + shown_operand(kind) + "'");
+        });
+    if (op.to != nullptr) usage_error("preview writes a PNG picture: --to is for palettes");
+    const loaded_palette loaded = load_input(op.operands[0], op.from);
+    const picture p = load_picture(op.input);
+    const rendered_picture drawn = render_in_palette(p, loaded.colors, dither);
+    if (drawn.mapped_indices > 0)
+        std::fprintf(stderr,
+                     "tinctor-palette: %ld pixels have indices past 15; they take the nearest colour\n",
+                     drawn.mapped_indices);
+    std::uint8_t palette_rgb[3 * color_text_registers];
+    for (int i = 0; i < color_text_registers; ++i)
+        for (int k = 0; k < 3; ++k)
+            palette_rgb[3 * i + k] =
+                static_cast<std::uint8_t>(level_8_bits(loaded.colors[static_cast<std::size_t>(i)], k));
+    std::vector<std::uint8_t> bytes;
+    if (!encode_indexed_png(drawn.indices.data(), p.width, p.height, palette_rgb, color_text_registers,
+                            bytes))
+        input_error("cannot encode the preview as PNG");
+    write_output(op.output, bytes);
+    return 0;
+}
