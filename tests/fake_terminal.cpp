@@ -58,7 +58,7 @@ fake_terminal::fake_terminal(const std::vector<std::string>& args, fake_terminal
             for (const char* v : options_.model->environment)
                 if (v) ::putenv(const_cast<char*>(v));  // the child's own copy of the environment
         }
-        std::vector<std::string> argv = {TINCTOR};
+        std::vector<std::string> argv = {options_.program.empty() ? TINCTOR : options_.program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
         for (auto& a : argv) raw.push_back(a.data());

@@ -19,7 +19,8 @@ struct fake_terminal_options {
     bool tmux_style = false;        // replies without an index, as tmux 3.3 gives them
     std::string term = "xterm-256color";
     int rows = 25, columns = 80;
-    std::string cwd;  // where the program runs, if not here
+    std::string cwd;      // where the program runs, if not here
+    std::string program;  // the program run, if not tinctor
     // Plays this terminal instead of the replies above: its TERM and environment, its
     // screen and palette fed with every byte, its answers.
     const terminal_traits* model = nullptr;

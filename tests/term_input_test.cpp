@@ -190,11 +190,17 @@ TEST(TermInput, RepliesAndOtherSequencesNeverBecomeKeys) {
 TEST(TermInput, RepliesAreReportedInAnyForm) {
     const std::string replies =
         "\033]4;1;rgb:cdcd/0000/0000\a\x9d"
-        "4;2;rgb:00/cd/00\x9c\033[?62;22c\x9b?1;2c";
+        "4;2;rgb:00/cd/00\x9c\033[?62;22c\x9b?1;2c"
+        "\033]11;rgb:0000/0000/ffff\033\\\033]10;rgb:ff/ff/ff\a\033]12;rgb:ff/ff/ff\a";
     term_input_decoder d;
     std::vector<term_event> events;
     feed(d, replies, events);
-    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 6u);  // the cursor colour (OSC 12) is no reply anything asks for
+    EXPECT_EQ(events[4].kind, term_event::dynamic_color_reply);
+    EXPECT_EQ(events[4].index, 11);
+    EXPECT_EQ(events[4].color, (vga_rgb{0, 0, 63}));
+    EXPECT_EQ(events[5].kind, term_event::dynamic_color_reply);
+    EXPECT_EQ(events[5].index, 10);
     EXPECT_EQ(events[0].kind, term_event::palette_reply);
     EXPECT_EQ(events[0].index, 1);
     EXPECT_EQ(events[0].color, (vga_rgb{51, 0, 0}));

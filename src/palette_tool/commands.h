@@ -25,6 +25,8 @@ int run_reverse(int argc, char** argv);
 int run_set(int argc, char** argv);
 int run_install(int argc, char** argv);
 int run_uninstall(int argc, char** argv);
+int run_capture(int argc, char** argv);
+int run_apply(int argc, char** argv);
 int run_spread(int argc, char** argv);
 int run_sort(int argc, char** argv);
 int run_from_image(int argc, char** argv);

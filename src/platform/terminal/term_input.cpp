@@ -117,6 +117,16 @@ bool take(std::string_view& text, std::string_view prefix) {
     return true;
 }
 
+// "rgb:R/G/B" and nothing after it.
+bool parse_rgb(std::string_view text, vga_rgb& color) {
+    vga_rgb c{};
+    if (!take(text, "rgb:") || !parse_channel(text, c.red) || !take(text, "/") ||
+        !parse_channel(text, c.green) || !take(text, "/") || !parse_channel(text, c.blue) || !text.empty())
+        return false;
+    color = c;
+    return true;
+}
+
 }  // namespace
 
 bool term_parse_palette_reply(std::string_view osc, int& index, vga_rgb& color, std::string* reported) {
@@ -132,13 +142,16 @@ bool term_parse_palette_reply(std::string_view osc, int& index, vga_rgb& color, 
         osc.remove_prefix(end + 1);
     }
     const std::string_view written = osc;
-    vga_rgb c{};
-    if (!take(osc, "rgb:") || !parse_channel(osc, c.red) || !take(osc, "/") || !parse_channel(osc, c.green) ||
-        !take(osc, "/") || !parse_channel(osc, c.blue) || !osc.empty())
-        return false;
+    if (!parse_rgb(osc, color)) return false;
     index = n;
-    color = c;
     if (reported != nullptr) *reported = written;
+    return true;
+}
+
+bool term_parse_dynamic_color_reply(std::string_view osc, int& which, vga_rgb& color) {
+    const int n = take(osc, "10;") ? 10 : take(osc, "11;") ? 11 : -1;
+    if (n < 0 || !parse_rgb(osc, color)) return false;
+    which = n;
     return true;
 }
 
@@ -366,6 +379,11 @@ void term_input_decoder::finish_string(std::vector<term_event>& out) {
     if (!osc_ || overflow_) return;
     term_event e;
     e.kind = term_event::palette_reply;
-    if (term_parse_palette_reply(std::string_view(osc_text_.data(), length_), e.index, e.color, &e.reported))
+    const std::string_view text(osc_text_.data(), length_);
+    if (term_parse_palette_reply(text, e.index, e.color, &e.reported)) {
         out.push_back(e);
+    } else if (term_parse_dynamic_color_reply(text, e.index, e.color)) {
+        e.kind = term_event::dynamic_color_reply;
+        out.push_back(e);
+    }
 }

@@ -12,10 +12,11 @@
 #include "platform/vga/vga_device.h"
 
 struct term_event {
-    enum kind_t { key, palette_reply, device_attributes } kind = key;
+    enum kind_t { key, palette_reply, device_attributes, dynamic_color_reply } kind = key;
     int codes[2] = {0, 0};  // key: codes[0], and codes[1] for an extended key
     int count = 0;          // key: 1 or 2
-    int index = -1;         // palette_reply: the colour's index, -1 when the reply names none
+    int index = -1;         // palette_reply: the colour's index, -1 when the reply names none;
+                            // dynamic_color_reply: 10 for the foreground, 11 the background
     vga_rgb color{};        // palette_reply: the colour in six-bit components
     std::string reported;   // palette_reply: the colour as the terminal wrote it, "rgb:..."
 };
@@ -77,3 +78,5 @@ private:
 // Parses an OSC 4 reply "4;N;rgb:R/G/B" (1 to 4 hex digits a channel; N may be missing).
 bool term_parse_palette_reply(std::string_view osc, int& index, vga_rgb& color,
                               std::string* reported = nullptr);
+// Parses an OSC 10 or 11 reply "10;rgb:R/G/B": the default foreground or background.
+bool term_parse_dynamic_color_reply(std::string_view osc, int& which, vga_rgb& color);

@@ -1,0 +1,38 @@
+// tinctor-palette apply: sets the running terminal's 16 colours from a palette file,
+// with the sequences and multiplexer handling of the editor's /S (GNU screen's
+// passthrough, the console's own sequence).
+#include <getopt.h>
+
+#include <cstdio>
+
+#include "palette_tool/commands.h"
+#include "palette_tool/terminal_io.h"
+#include "palette_tool/tool.h"
+#include "platform/terminal/term_palette_link.h"
+#include "platform/terminal/term_session.h"
+
+int run_apply(int argc, char** argv) {
+    static const option options[] = {
+        {"from", required_argument, nullptr, 'f'},
+        {nullptr, 0, nullptr, 0},
+    };
+    const palette_format* from = nullptr;
+    int c;
+    while ((c = getopt_long(argc, argv, "f:", options, nullptr)) != -1) {
+        if (c != 'f') {
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            return exit_bad_usage;
+        }
+        from = named_format(optarg);
+    }
+    if (argc - optind != 1) usage_error("apply takes one FILE");
+    const loaded_palette loaded = load_input(argv[optind], from);
+    open_terminal("apply");
+    term_palette_link link(term_session_kind());
+    std::string out;
+    link.append_text_registers(out, registers_of(loaded.colors));
+    const bool written = write_terminal(out);
+    term_session_restore();
+    if (!written) input_error("apply: the terminal did not take the colours");
+    return 0;
+}

@@ -1,0 +1,130 @@
+// tinctor-palette capture: asks the running terminal for its 16 colours (OSC 4) and its
+// foreground and background (OSC 10 and 11), through the front end's query and reply
+// decoder, and writes them in any format. A silent terminal is given up on quickly;
+// the terminal is restored and answers that come late are dropped with the input.
+#include <getopt.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <bitset>
+#include <cstdio>
+
+#include "palette_tool/commands.h"
+#include "palette_tool/terminal_io.h"
+#include "palette_tool/tool.h"
+#include "platform/terminal/term_color_query.h"
+#include "platform/terminal/term_input.h"
+#include "platform/terminal/term_session.h"
+
+namespace {
+
+// A terminal that has said nothing this long after the queries is taken to be silent.
+constexpr long silence_ms = 300;
+// However slowly answers trickle in, the wait ends after this.
+constexpr long longest_wait_ms = 2000;
+
+struct answers {
+    term_color_query query;
+    bool dynamic_known[2] = {false, false};  // OSC 10, 11
+    vga_rgb dynamic[2]{};
+};
+
+// Sends the queries and reads the answers until the device attributes (or, inside GNU
+// screen, which answers those itself, all 18 colours) have come, or the terminal is silent.
+void ask_terminal(answers& a, bool through_screen) {
+    std::bitset<vga_registers> entries;
+    for (int i = 0; i < color_text_registers; ++i) entries.set(static_cast<std::size_t>(i));
+    std::string out;
+    for (const char* q : {"\033]10;?\a", "\033]11;?\a"})
+        out += through_screen ? "\033P" + std::string(q) + "\033\\" : std::string(q);
+    a.query.ask(out, entries, term_now_ms(), through_screen);
+    if (!write_terminal(out)) return;
+    term_input_decoder decoder;
+    decoder.expect_replies(true);
+    std::vector<term_event> events;
+    for (;;) {
+        const bool all = a.query.all_known(entries) && a.dynamic_known[0] && a.dynamic_known[1];
+        if (all || (!through_screen && !a.query.waiting())) return;
+        const long now = term_now_ms();
+        const long silent_left = a.query.heard_at_ms() + silence_ms - now;
+        const long total_left = a.query.asked_at_ms() + longest_wait_ms - now;
+        if (silent_left <= 0 || total_left <= 0) return;
+        pollfd fds[2] = {{term_session_fd(), POLLIN, 0}, {term_session_signal_fd(), POLLIN, 0}};
+        ::poll(fds, 2, static_cast<int>(std::min(silent_left, total_left)));
+        if (const term_signals s = term_session_take_signals(); s.end != 0) {
+            term_session_restore();
+            term_session_end_by(s.end);
+        }
+        std::uint8_t buffer[512];
+        const ssize_t n = ::read(term_session_fd(), buffer, sizeof buffer);
+        if (n <= 0) continue;
+        a.query.heard(term_now_ms());
+        events.clear();
+        decoder.feed(buffer, static_cast<std::size_t>(n), events);
+        for (const auto& e : events) {
+            if (e.kind == term_event::dynamic_color_reply) {
+                a.dynamic_known[e.index - 10] = true;
+                a.dynamic[e.index - 10] = e.color;
+            } else {
+                a.query.take(e);
+            }
+        }
+    }
+}
+
+// The register whose colour is c; fallback when none is.
+int register_with(const palette& colors, vga_rgb c, int fallback) {
+    for (int r = 0; r < color_text_registers; ++r)
+        if (colors[static_cast<std::size_t>(r)] == dac_color{c.red, c.green, c.blue}) return r;
+    return fallback;
+}
+
+}  // namespace
+
+int run_capture(int argc, char** argv) {
+    static const option options[] = {
+        {"to", required_argument, nullptr, 't'},
+        {nullptr, 0, nullptr, 0},
+    };
+    const palette_format* to = nullptr;
+    int c;
+    while ((c = getopt_long(argc, argv, "t:", options, nullptr)) != -1) {
+        if (c != 't') {
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            return exit_bad_usage;
+        }
+        to = named_format(optarg);
+    }
+    if (argc - optind > 1) usage_error("capture takes an optional OUTPUT");
+    const std::string output = argc > optind ? argv[optind] : "-";
+    to = output_format(to, output);
+
+    open_terminal("capture");
+    const term_kind kind = term_session_kind();
+    answers a;
+    ask_terminal(a, kind == term_kind::gnu_screen);
+    term_session_restore();  // drops what is unread, a late answer with it
+
+    int known = 0;
+    for (int i = 0; i < color_text_registers; ++i) known += a.query.entry(i).known ? 1 : 0;
+    if (known < color_text_registers) {
+        if (known == 0)
+            input_error("the terminal did not answer the colour queries (OSC 4): it cannot be captured");
+        input_error("the terminal answered " + std::to_string(known) + " of the 16 colour queries" +
+                    (kind == term_kind::tmux
+                         ? ": tmux answers only for colours this pane has set; run capture"
+                           " outside tmux"
+                         : ""));
+    }
+    palette colors;
+    for (int r = 0; r < color_text_registers; ++r) {
+        const vga_rgb e = a.query.entry(color_ansi_of_register[r]).color;
+        colors[static_cast<std::size_t>(r)] = {e.red, e.green, e.blue};
+    }
+    terminal_extras extras;
+    if (a.dynamic_known[0]) extras.foreground = register_with(colors, a.dynamic[0], extras.foreground);
+    if (a.dynamic_known[1]) extras.background = register_with(colors, a.dynamic[1], extras.background);
+    extras.cursor = extras.foreground;
+    write_palette(output, to, colors, extras);
+    return 0;
+}

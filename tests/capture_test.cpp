@@ -1,0 +1,133 @@
+// tinctor-palette capture and apply on a fake terminal: a palette applied comes back
+// from capture as the same six-bit colours on every terminal model that answers; a
+// terminal that does not is given up on quickly, and every terminal is left as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+
+#include "fake_terminal.h"
+#include "test_files.h"
+
+namespace {
+
+// The ANSI colour each register is shown as: the tests' own copy of the table.
+constexpr int ansi_of_register[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A palette file of colours none of which a terminal starts with; no byte is a line feed.
+std::vector<std::uint8_t> odd_palette() {
+    std::vector<std::uint8_t> file;
+    for (int i = 0; i < 16; ++i)
+        file.insert(file.end(), {static_cast<std::uint8_t>(4 * i + 1), static_cast<std::uint8_t>(63 - 3 * i),
+                                 static_cast<std::uint8_t>((11 * i + 5) % 64), 0});
+    for (auto& b : file)
+        if (b == 10) b = 9;
+    return file;
+}
+
+fake_terminal_options on_model(const char* name, const scratch_dir& dir) {
+    fake_terminal_options o;
+    o.model = &terminal_model_named(name);
+    o.cwd = dir.path();
+    o.program = "/bin/sh";
+    return o;
+}
+
+}  // namespace
+
+TEST(Capture, WhatApplySetsComesBackExactly) {
+    enum outcome { same, its_own, none };
+    struct row {
+        const char* model;
+        outcome back;  // the palette applied, the terminal's own colours, or no answer
+    };
+    // tmux answers only for the colours its pane set, without the index: after apply
+    // that is all 16, in the order asked. screen passes queries and answers through.
+    // Konsole takes no colour from OSC 4 but answers with its own.
+    const row rows[] = {{"xterm", same}, {"st", same},     {"alacritty", same},  {"vte", same},
+                        {"tmux", same},  {"screen", same}, {"konsole", its_own}, {"linux", none}};
+    for (const auto& row : rows) {
+        scratch_dir dir;
+        write_bytes(dir / "x.pal", odd_palette());
+        const std::string tool = TINCTOR_PALETTE;
+        fake_terminal t({"-c", tool + " apply x.pal && " + tool + " capture back.pal; echo \"exit=$?\""},
+                        on_model(row.model, dir));
+        EXPECT_EQ(t.wait_exit(), 0) << row.model;
+        EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << row.model;
+        if (row.back == none) {
+            EXPECT_TRUE(contains(t.output(), "exit=1")) << row.model << t.output();
+            EXPECT_FALSE(std::filesystem::exists(dir / "back.pal"));
+            continue;
+        }
+        EXPECT_TRUE(contains(t.output(), "exit=0")) << row.model << t.output();
+        if (row.back == its_own) {
+            EXPECT_GE(read_bytes(dir / "back.pal").size(), 64u);
+            EXPECT_NE(read_bytes(dir / "back.pal"), odd_palette()) << row.model;
+            continue;
+        }
+        EXPECT_EQ(read_bytes(dir / "back.pal"), odd_palette()) << row.model;
+        // And the terminal shows them: register r as its ANSI colour, in eight bits.
+        const auto file = odd_palette();
+        for (int r = 0; r < 16; ++r) {
+            const model_rgb shown = t.model().palette()[static_cast<std::size_t>(ansi_of_register[r])];
+            EXPECT_NEAR(shown.red, file[4 * static_cast<std::size_t>(r)] * 255.0 / 63, 2.1) << row.model << r;
+        }
+    }
+}
+
+TEST(Capture, ASilentTerminalEndsItQuicklyAndIsLeftAsItWas) {
+    scratch_dir dir;
+    fake_terminal_options o;
+    o.answer_colors = false;
+    o.answer_attributes = false;
+    o.cwd = dir.path();
+    o.program = TINCTOR_PALETTE;
+    const auto start = std::chrono::steady_clock::now();
+    fake_terminal t({"capture", "back.pal"}, o);
+    EXPECT_EQ(t.wait_exit(), 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_TRUE(contains(t.output(), "did not answer the colour queries")) << t.output();
+    EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "back.pal"));
+}
+
+// Answers that end without the device attributes are waited for until all have come.
+TEST(Capture, AllAnswersWithoutDeviceAttributesAreEnough) {
+    scratch_dir dir;
+    fake_terminal_options o;
+    o.answer_attributes = false;
+    o.cwd = dir.path();
+    o.program = TINCTOR_PALETTE;
+    fake_terminal t({"capture", "--to", "hex", "back.hex"}, o);
+    EXPECT_EQ(t.wait_exit(), 0) << t.output();
+    EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
+    // The fake reports entry i as red i, green 7i, blue 255-i: the nearest six-bit levels,
+    // register r from ANSI colour ansi_of_register[r], one line a register.
+    std::istringstream lines(read_text(dir / "back.hex"));
+    std::string line;
+    for (int r = 0; r < 16; ++r) {
+        ASSERT_TRUE(std::getline(lines, line)) << r;
+        const int v = std::stoi(line, nullptr, 16);
+        const int a = ansi_of_register[r];
+        EXPECT_NEAR(v >> 16, a, 2.1) << r;
+        EXPECT_NEAR((v >> 8) & 0xff, (7 * a) & 0xff, 2.1) << r;
+        EXPECT_NEAR(v & 0xff, 255 - a, 2.1) << r;
+    }
+}
+
+TEST(Capture, UsageErrors) {
+    scratch_dir dir;
+    fake_terminal_options o;
+    o.cwd = dir.path();
+    o.program = TINCTOR_PALETTE;
+    fake_terminal t({"capture"}, o);  // standard output needs a format
+    EXPECT_EQ(t.wait_exit(), 2);
+    EXPECT_TRUE(contains(t.output(), "name the output format with --to")) << t.output();
+    EXPECT_FALSE(contains(t.output(), "\033]4;")) << "nothing asked";
+}
