@@ -11,5 +11,6 @@ inline const std::vector<std::string> format_names = {
     "xresources", "kitty", "alacritty-toml", "alacritty-yaml", "foot", "wezterm", "windows-terminal", "iterm",
     "konsole", "setvtrgb", "osc",
     "gnome-terminal", "xfce4-terminal", "vt-cmdline", "vim", "css",
-    "tilix", "vscode", "base16", "base24"};
+    "tilix", "vscode", "base16", "base24",
+    "asm", "qbasic", "pascal", "c"};
 // clang-format on

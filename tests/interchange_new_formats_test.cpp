@@ -223,3 +223,52 @@ TEST(NewFormats, Base16AndBase24SchemesThroughTheirMappings) {
     EXPECT_EQ(recognise_format(bytes_of(current)).format, format_named("base16"));
     EXPECT_EQ(error_of("base16", "palette:\n  base00: \"#000000\"\n"), "f: no base08 (base16's red)");
 }
+
+TEST(NewFormats, SourceTablesReadAsTheirLanguagesWriteThem) {
+    // Register 1 is 0,0,42 and register 4 42,0,0 in each, written a different way.
+    std::string assembler = "; set the DAC\n    mov dx, 3C8h\n    xor al, al\n    out dx, al\npalette:\n";
+    std::string pascal = "{ the (1) palette }\nconst Pal: array [0..15, 0..2] of byte = (\n";
+    std::string c = "#include <stddef.h>\n// 16 colours\nstatic const unsigned char pal[16][3] = {\n";
+    std::string basic = "SCREEN 13\nREM colours 1 and 4\n";
+    for (int i = 0; i < 16; ++i) {
+        const bool blue = i == 1, red = i == 4;
+        assembler += std::string("  db ") + (red ? "2Ah" : "0") + ", 0x00, " + (blue ? "$2A" : "0") + " ; " +
+                     std::to_string(i) + "\n";
+        pascal += std::string("  (* ") + std::to_string(i) + " *) (" + (red ? "$2A" : "0") + ", 0, " +
+                  (blue ? "42" : "0") + (i < 15 ? "),\n" : "));\n");
+        c += std::string("  /* ") + std::to_string(i) + " */ {" + (red ? "0x2a" : "0") + ", 0, " +
+             (blue ? "42" : "0") + (i < 15 ? "},\n" : "}\n};\n");
+        basic += std::string(i % 2 ? "palette " : "PALETTE ") + std::to_string(i) + ", " +
+                 (blue  ? "&H2A0000"
+                  : red ? "42"
+                        : "0") +
+                 (i == 3 ? " : PRINT \"x\"" : "") + "\n";
+    }
+    for (const char* format : {"asm", "pascal", "c", "qbasic"}) {
+        const std::string& text = std::string(format) == "asm"      ? assembler
+                                  : std::string(format) == "pascal" ? pascal
+                                  : std::string(format) == "c"      ? c
+                                                                    : basic;
+        expect_reads({format, text, 1, {0, 0, 42}});
+        expect_reads({format, text, 4, {42, 0, 0}});
+        EXPECT_EQ(recognise_format(bytes_of(text)).format, format_named(format)) << format;
+    }
+
+    struct error_case {
+        const char* format;
+        std::string text, message;
+    };
+    std::string first_15;
+    for (int i = 0; i < 15; ++i) first_15 += "PALETTE " + std::to_string(i) + ", 0\n";
+    const error_case errors[] = {
+        {"asm", items("", " db 0, 0, 0", "\n", "\n", 2, " db 70, 0, 0"),
+         "f:3: component 70 is outside 0 to 63"},
+        {"asm", "x db 1, 2, 3\n", "f: holds 3 levels; a palette needs 48 (16 colours of red, green, blue)"},
+        {"c", "unsigned char p[16][3] = {\n 08x };", "f:2: '08x' is not a number"},
+        {"qbasic", first_15, "f: no PALETTE 15"},
+        {"qbasic", "PALETTE 0, 70\n", "f:1: component 70 is outside 0 to 63"},
+        {"qbasic", "PALETTE 0\n", "f:1: 'PALETTE 0' is not PALETTE attribute, colour"},
+    };
+    for (const auto& e : errors)
+        EXPECT_EQ(error_of(e.format, e.text), e.message) << e.format << ": " << e.text;
+}

@@ -118,3 +118,43 @@ TEST(RealReaders, EveryTilixSchemeReads) {
     }
     EXPECT_GT(read, 0);
 }
+
+// The source forms, built by their real compilers into a program (or, for the
+// assembler, a flat binary) that gives back the 48 levels: the bytes of a DAC dump.
+TEST(RealReaders, NasmAssemblesTheTableIntoTheDacBytes) {
+    if (!installed("nasm")) GTEST_SKIP() << "nasm is not installed";
+    scratch_dir dir;
+    write_bytes(dir / "colors.asm", format_named("asm")->write(distinct_palette, {}));
+    const shell_result r = shell(dir, "nasm -w+all -f bin -o colors.bin colors.asm");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // no warnings either
+    EXPECT_EQ(read_bytes(dir / "colors.bin"), format_named("dac")->write(distinct_palette, {}));
+}
+
+TEST(RealReaders, GccCompilesTheArray) {
+    if (!installed("gcc")) GTEST_SKIP() << "gcc is not installed";
+    scratch_dir dir;
+    write_bytes(dir / "colors.c", format_named("c")->write(distinct_palette, {}));
+    const std::string main_c =
+        "#include <stdio.h>\n#include \"colors.c\"\n"
+        "int main(void) { return fwrite(palette, 1, sizeof palette, stdout) != 48; }\n";
+    write_bytes(dir / "main.c", {main_c.begin(), main_c.end()});
+    const shell_result r =
+        shell(dir, "gcc -std=c99 -Wall -Wextra -pedantic -Werror -o levels main.c && ./levels > colors.bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_bytes(dir / "colors.bin"), format_named("dac")->write(distinct_palette, {}));
+}
+
+TEST(RealReaders, FreePascalCompilesTheConstant) {
+    if (!installed("fpc")) GTEST_SKIP() << "fpc is not installed";
+    scratch_dir dir;
+    write_bytes(dir / "colors.pas", format_named("pascal")->write(distinct_palette, {}));
+    const std::string program =
+        "program levels;\n{$I colors.pas}\nvar i, k: Integer; f: file of Byte;\nbegin\n"
+        "  Assign(f, 'colors.bin'); Rewrite(f);\n"
+        "  for i := 0 to 15 do for k := 0 to 2 do Write(f, Palette[i, k]);\n  Close(f);\nend.\n";
+    write_bytes(dir / "levels.pas", {program.begin(), program.end()});
+    const shell_result r = shell(dir, "fpc -v0 -Sew levels.pas >&2 && ./levels");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(read_bytes(dir / "colors.bin"), format_named("dac")->write(distinct_palette, {}));
+}

@@ -41,7 +41,11 @@
     row("tilix", tilix, ".json", read_write)                                    \
     row("vscode", vscode, ".json", read_write)                                  \
     row("base16", base16, ".yaml .yml", read_only)                              \
-    row("base24", base24, ".yaml .yml", read_only)
+    row("base24", base24, ".yaml .yml", read_only)                              \
+    row("asm", asm, ".asm .inc", read_write)                                    \
+    row("qbasic", qbasic, ".bas", read_write)                                   \
+    row("pascal", pascal, ".pas .pp", read_write)                               \
+    row("c", c_array, ".c", read_write)
 // clang-format on
 
 #define TINCTOR_DECLARE(name, id, extensions, directions) TINCTOR_FORMAT_CODEC(id)
