@@ -24,8 +24,12 @@ double color_srgb_of_linear(double linear) {
 
 // The ITU-R BT.709 luminance weights of the sRGB primaries, as WCAG 2 gives them.
 double color_relative_luminance(color_rgb c) {
-    return 0.2126 * color_linear_of_srgb(c.red) + 0.7152 * color_linear_of_srgb(c.green) +
-           0.0722 * color_linear_of_srgb(c.blue);
+    return color_luminance_of_linear(color_linear_of_srgb(c.red), color_linear_of_srgb(c.green),
+                                     color_linear_of_srgb(c.blue));
+}
+
+double color_luminance_of_linear(double red, double green, double blue) {
+    return 0.2126 * red + 0.7152 * green + 0.0722 * blue;
 }
 
 double color_wcag_ratio(color_rgb a, color_rgb b) {

@@ -20,6 +20,8 @@ double color_srgb_of_linear(double linear);
 
 // WCAG 2 relative luminance: 0 for black, 1 for white.
 double color_relative_luminance(color_rgb c);
+// The same from linear components.
+double color_luminance_of_linear(double red, double green, double blue);
 // WCAG 2 contrast ratio of two colours, from 1 to 21, the same either way round.
 double color_wcag_ratio(color_rgb a, color_rgb b);
 // APCA-W3 lightness contrast Lc of text on a background (0.0.98G-4g): positive for

@@ -43,8 +43,8 @@ double encoded_of_linear(double linear) {
 }  // namespace
 
 color_lab color_oklab(color_rgb c) {
-    return lab_of_lms(srgb_to_lms, color_linear_of_srgb(c.red), color_linear_of_srgb(c.green),
-                      color_linear_of_srgb(c.blue));
+    return color_oklab_of_linear(color_linear_of_srgb(c.red), color_linear_of_srgb(c.green),
+                                 color_linear_of_srgb(c.blue));
 }
 
 color_lab color_oklab_of_linear(double red, double green, double blue) {

@@ -91,12 +91,18 @@ color_matrix color_deficiency_matrix(color_deficiency d, double severity) {
     return m;
 }
 
+color_linear color_linear_of(color_rgb c) {
+    return {color_linear_of_srgb(c.red), color_linear_of_srgb(c.green), color_linear_of_srgb(c.blue)};
+}
+
+color_linear color_simulate_linear(const color_matrix& m, color_linear c) {
+    auto row = [&](int r) {
+        return std::clamp(m[r][0] * c.red + m[r][1] * c.green + m[r][2] * c.blue, 0.0, 1.0);
+    };
+    return {row(0), row(1), row(2)};
+}
+
 color_rgb color_simulate(color_deficiency d, double severity, color_rgb c) {
-    const color_matrix m = color_deficiency_matrix(d, severity);
-    const double in[3] = {color_linear_of_srgb(c.red), color_linear_of_srgb(c.green),
-                          color_linear_of_srgb(c.blue)};
-    double out[3];
-    for (int r = 0; r < 3; ++r)
-        out[r] = std::clamp(m[r][0] * in[0] + m[r][1] * in[1] + m[r][2] * in[2], 0.0, 1.0);
-    return {color_srgb_of_linear(out[0]), color_srgb_of_linear(out[1]), color_srgb_of_linear(out[2])};
+    const color_linear out = color_simulate_linear(color_deficiency_matrix(d, severity), color_linear_of(c));
+    return {color_srgb_of_linear(out.red), color_srgb_of_linear(out.green), color_srgb_of_linear(out.blue)};
 }

@@ -21,3 +21,10 @@ color_matrix color_deficiency_matrix(color_deficiency d, double severity);
 
 // c as the deficient eye sees it, kept inside the display's gamut.
 color_rgb color_simulate(color_deficiency d, double severity, color_rgb c);
+
+// The same on linear components with a matrix at hand, for many colours at a time.
+struct color_linear {
+    double red = 0, green = 0, blue = 0;
+};
+color_linear color_linear_of(color_rgb c);
+color_linear color_simulate_linear(const color_matrix& m, color_linear c);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "palette_tool/palette_operation.h"
+#include "palette_tool/legibility_args.h"
 
 namespace {
 
@@ -91,6 +92,12 @@ std::span<const tool_command> tool_commands() {
          "draw IMAGE in PALETTE's 16 colours as the PNG OUTPUT: an indexed picture's\n"
          "indices are registers, other pictures take the nearest colours",
          preview_options, run_preview},
+        {"check", "[OPTION]... FILE",
+         "judge the palette's legibility: contrast, distinct slots, colour-vision\n"
+         "deficiencies; exit 1 when a rule fails",
+         legibility_check_options, run_check},
+        {"fix", "[OPTION]... INPUT OUTPUT", "write the nearest palette on the 6-bit grid that passes check",
+         legibility_fix_options, run_fix},
     };
     return table;
 }

@@ -31,3 +31,5 @@ int run_spread(int argc, char** argv);
 int run_sort(int argc, char** argv);
 int run_from_image(int argc, char** argv);
 int run_preview(int argc, char** argv);
+int run_check(int argc, char** argv);
+int run_fix(int argc, char** argv);

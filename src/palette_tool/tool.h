@@ -18,6 +18,8 @@ std::string usage_lines();
 
 // "standard input" for "-", else the path.
 std::string display_name(const std::string& path);
+// display_name with control characters shown as \xNN, safe to print on a terminal.
+std::string printable_name(const std::string& path);
 // The whole file ("-" for standard input); exits with a message when it cannot be read.
 byte_string read_input(const std::string& path);
 // Writes the bytes with the atomic save ("-" for standard output); exits on failure.

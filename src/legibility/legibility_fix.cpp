@@ -1,0 +1,212 @@
+// The nearest fix: a search of the 262,144 six-bit colours in order of their OKLab
+// distance from the colour that fails.
+#include "legibility/legibility_fix.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "color/color_levels.h"
+
+namespace {
+
+constexpr int grid_levels = color_dac_max + 1;
+constexpr int grid_size = grid_levels * grid_levels * grid_levels;
+
+int grid_index(dac_color c) { return c.red << 12 | c.green << 6 | c.blue; }
+dac_color grid_color(int i) {
+    return {static_cast<std::uint8_t>(i >> 12), static_cast<std::uint8_t>(i >> 6 & 63),
+            static_cast<std::uint8_t>(i & 63)};
+}
+
+// The linear value of each six-bit level as the display shows it.
+const std::array<double, grid_levels>& linear_levels() {
+    static const std::array<double, grid_levels> levels = [] {
+        std::array<double, grid_levels> l;
+        for (int v = 0; v < grid_levels; ++v)
+            l[v] = color_linear_of_srgb(color_8_bits(static_cast<std::uint8_t>(v)) / 255.0);
+        return l;
+    }();
+    return levels;
+}
+
+color_linear linear_of(dac_color c) {
+    const auto& l = linear_levels();
+    return {l[c.red], l[c.green], l[c.blue]};
+}
+
+// Every six-bit colour in OKLab, computed once with the same arithmetic as the check.
+const std::vector<color_lab>& grid_labs() {
+    static const std::vector<color_lab> labs = [] {
+        std::vector<color_lab> all(grid_size);
+        for (int i = 0; i < grid_size; ++i) {
+            const color_linear c = linear_of(grid_color(i));
+            all[i] = color_oklab_of_linear(c.red, c.green, c.blue);
+        }
+        return all;
+    }();
+    return labs;
+}
+
+using eye = std::optional<color_deficiency>;  // none: normal vision
+
+// The rules a slot takes part in against settled slots, and the other slots' looks.
+struct slot_rules {
+    const legibility_options& options;
+    std::vector<eye> eyes;
+    std::vector<color_matrix> matrices;                           // per eye
+    std::vector<legibility_pair> pairs;                           // each with slot as first or second
+    std::vector<std::array<color_look, legibility_slots>> looks;  // per eye
+
+    slot_rules(const ansi_dac& colors, int slot, const std::vector<bool>& settled,
+               const legibility_options& o)
+        : options(o) {
+        eyes.push_back(std::nullopt);
+        for (auto d : o.deficiencies) eyes.push_back(d);
+        for (const auto& e : eyes)
+            matrices.push_back(e ? color_deficiency_matrix(*e, o.severity) : color_matrix{});
+        for (const auto& p : legibility_pairs(o)) {
+            if (!p.counts || (p.first != slot && p.second != slot)) continue;
+            const int other = p.first == slot ? p.second : p.first;
+            if (settled[other]) pairs.push_back(p);
+        }
+        for (std::size_t k = 0; k < eyes.size(); ++k) {
+            std::array<color_look, legibility_slots> l;
+            for (int i = 0; i < legibility_slots; ++i) l[i] = look(k, colors[i], grid_index(colors[i]));
+            looks.push_back(l);
+        }
+    }
+
+    color_look look(std::size_t k, dac_color c, int index) const {
+        if (eyes[k]) return look_of_linear(color_simulate_linear(matrices[k], linear_of(c)), options.apca);
+        color_look l;
+        l.rgb = color_of_dac(c.red, c.green, c.blue);
+        const color_linear lin = linear_of(c);
+        l.luminance = color_luminance_of_linear(lin.red, lin.green, lin.blue);
+        l.lab = grid_labs()[index];
+        return l;
+    }
+
+    bool hold(int slot, dac_color c) const {
+        const int index = grid_index(c);
+        for (std::size_t k = 0; k < eyes.size(); ++k) {
+            const color_look mine = look(k, c, index);
+            for (const auto& p : pairs) {
+                const bool first = p.first == slot;
+                const color_look& a = first ? mine : looks[k][p.first];
+                const color_look& b = first ? looks[k][p.second] : mine;
+                if (!legibility_evaluate(p, a, b, options, false).holds) return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The nearest colour to target that holds, or -1. The candidates go into bins by
+// their squared distance, and the bins are tried nearest first, each in order.
+int nearest_holding(const slot_rules& rules, int slot, dac_color target) {
+    constexpr int bins = 4096;
+    constexpr double per_unit = 2048;  // squared OKLab distances within the gamut stay below 2
+    const auto& labs = grid_labs();
+    const color_lab centre = labs[grid_index(target)];
+    std::vector<double> square(grid_size);
+    std::vector<int> count(bins + 1, 0);
+    std::vector<std::uint16_t> bin_of(grid_size);
+    for (int i = 0; i < grid_size; ++i) {
+        const double dl = labs[i].lightness - centre.lightness, da = labs[i].a - centre.a,
+                     db = labs[i].b - centre.b;
+        square[i] = dl * dl + da * da + db * db;
+        bin_of[i] = static_cast<std::uint16_t>(std::min(bins - 1, static_cast<int>(square[i] * per_unit)));
+        ++count[bin_of[i] + 1];
+    }
+    for (int b = 0; b < bins; ++b) count[b + 1] += count[b];
+    std::vector<int> order(grid_size);
+    std::vector<int> next(count.begin(), count.end() - 1);
+    for (int i = 0; i < grid_size; ++i) order[next[bin_of[i]]++] = i;
+    for (int b = 0; b < bins; ++b) {
+        const auto first = order.begin() + count[b], last = order.begin() + count[b + 1];
+        std::sort(first, last,
+                  [&](int x, int y) { return square[x] < square[y] || (square[x] == square[y] && x < y); });
+        for (auto it = first; it != last; ++it)
+            if (rules.hold(slot, grid_color(*it))) return *it;
+    }
+    return -1;
+}
+
+// One pass over the blamed slots in order; false at the first that cannot be fixed.
+bool fix_in_order(legibility_fix_result& result, const std::vector<int>& order, const legibility_options& o) {
+    std::vector<bool> settled(legibility_slots, true);
+    for (int s : order) settled[s] = false;
+    for (int s : order) {
+        const slot_rules rules(result.colors, s, settled, o);
+        const int found = nearest_holding(rules, s, result.colors[s]);
+        if (found < 0) {
+            result.unfixable = s;
+            return false;
+        }
+        const dac_color to = grid_color(found);
+        if (!(to == result.colors[s])) {
+            const auto& labs = grid_labs();
+            result.moves.push_back({s, result.colors[s], to,
+                                    color_oklab_distance(labs[grid_index(result.colors[s])], labs[found])});
+            result.colors[s] = to;
+        }
+        settled[s] = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+ansi_dac ansi_dac_of(const palette& registers) {
+    ansi_dac a;
+    for (int i = 0; i < legibility_slots; ++i) a[color_ansi_of_register[i]] = registers[i];
+    return a;
+}
+
+palette palette_of(const ansi_dac& colors) {
+    palette p;
+    for (int i = 0; i < legibility_slots; ++i) p[i] = colors[color_ansi_of_register[i]];
+    return p;
+}
+
+ansi_colors ansi_colors_of(const ansi_dac& colors) {
+    ansi_colors c;
+    for (int i = 0; i < legibility_slots; ++i)
+        c[i] = color_of_dac(colors[i].red, colors[i].green, colors[i].blue);
+    return c;
+}
+
+legibility_fix_result legibility_fix(const ansi_dac& colors, const legibility_options& o) {
+    legibility_fix_result result;
+    result.colors = colors;
+    const legibility_report report = legibility_check(ansi_colors_of(colors), o);
+    if (report.passes) {
+        result.fixed = true;
+        return result;
+    }
+    std::vector<bool> blamed(legibility_slots, false);
+    for (const auto& v : report.visions)
+        for (const auto& f : v.findings)
+            if (f.fails_check()) blamed[f.pair.moves] = true;
+    std::vector<int> order;
+    for (int s = 0; s < legibility_slots; ++s)
+        if (blamed[s]) order.push_back(s);
+    if (!fix_in_order(result, order, o)) {
+        // The background and the foreground join in, first, and everything is tried again.
+        result.moves.clear();
+        result.colors = colors;
+        std::vector<int> wider{o.background, o.foreground};
+        for (int s : order)
+            if (s != o.background && s != o.foreground) wider.push_back(s);
+        if (!fix_in_order(result, wider, o)) return result;
+    }
+    for (const auto& m : result.moves)
+        if (m.slot == o.background || m.slot == o.foreground) result.anchors_moved = true;
+    result.fixed = legibility_check(ansi_colors_of(result.colors), o).passes;
+    return result;
+}
+
+bool legibility_slot_holds(const ansi_dac& colors, int slot, dac_color c, const legibility_options& o) {
+    const std::vector<bool> settled(legibility_slots, true);
+    return slot_rules(colors, slot, settled, o).hold(slot, c);
+}

@@ -1,0 +1,240 @@
+// The legibility report in text and in JSON.
+#include "legibility/legibility_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string format(const char* pattern, double a, double b = 0) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+std::string slot_text(int ansi, const ansi_dac& colors) {
+    return "ANSI " + std::to_string(ansi) + " " + ansi_color_name(ansi) + " " + hex_8_bits(colors[ansi]);
+}
+
+std::string eye_name(const legibility_vision& v) {
+    return v.deficiency ? std::string(color_deficiency_name(*v.deficiency)) : "normal";
+}
+
+bool is_contrast(legibility_rule r) {
+    return r == legibility_rule::text || r == legibility_rule::dim_text || r == legibility_rule::foreground ||
+           r == legibility_rule::drawn_pair;
+}
+
+// Two decimals, rounded down, so that a ratio shown as 4.50 really reaches 4.5.
+std::string ratio_text(double ratio) { return format("%.2f:1", std::floor(ratio * 100) / 100); }
+
+}  // namespace
+
+const char* legibility_rule_title(legibility_rule rule) {
+    switch (rule) {
+    case legibility_rule::text:
+        return "text on the background";
+    case legibility_rule::dim_text:
+        return "dim text on the background";
+    case legibility_rule::foreground:
+        return "foreground on the background";
+    case legibility_rule::drawn_pair:
+        return "colour on colour";
+    case legibility_rule::distinct:
+        return "distinct slots";
+    case legibility_rule::brighter:
+        return "bright lighter than normal";
+    case legibility_rule::grey_order:
+        return "greys in order";
+    }
+    return "?";
+}
+
+const char* legibility_rule_key(legibility_rule rule) {
+    switch (rule) {
+    case legibility_rule::text:
+        return "text";
+    case legibility_rule::dim_text:
+        return "dim-text";
+    case legibility_rule::foreground:
+        return "foreground";
+    case legibility_rule::drawn_pair:
+        return "drawn-pair";
+    case legibility_rule::distinct:
+        return "distinct";
+    case legibility_rule::brighter:
+        return "brighter";
+    case legibility_rule::grey_order:
+        return "grey-order";
+    }
+    return "?";
+}
+
+std::string legibility_describe(const legibility_finding& f, const ansi_dac& colors) {
+    const auto& p = f.pair;
+    const std::string a = slot_text(p.first, colors), b = slot_text(p.second, colors);
+    std::string line;
+    if (is_contrast(p.rule)) {
+        line = a + " on " + b + ": " + ratio_text(f.wcag) + (f.holds ? ", at least " : ", below ") +
+               format("%.1f", p.threshold) + format(" (APCA Lc %.1f)", f.apca);
+        if (p.reason != nullptr) line += std::string(", ") + p.reason;
+    } else if (p.rule == legibility_rule::distinct) {
+        line = a + " and " + b + (f.holds ? " differ by " : " look alike: ") + format("%.3f", f.distance) +
+               " in OKLab" + (f.holds ? "" : format(", below %.3f", p.threshold));
+    } else {
+        const bool lighter = f.first_lightness > f.second_lightness;
+        line = a + (lighter ? " is lighter than " : " is not lighter than ") + b +
+               format(" (OKLab L %.3f and %.3f", f.first_lightness, f.second_lightness) + ")";
+        if (p.rule == legibility_rule::brighter && f.distance < p.threshold)
+            line += format(", only %.3f apart, below %.3f", f.distance, p.threshold);
+    }
+    return std::string(legibility_rule_title(p.rule)) + ": " + line;
+}
+
+std::string legibility_text(const std::string& name, const ansi_dac& colors, const legibility_report& report,
+                            const legibility_options& o) {
+    std::string text = name + ": ";
+    text += report.passes ? "every rule holds" : std::to_string(report.failures) + " failing";
+    text += ", " + std::to_string(report.warnings) + (report.warnings == 1 ? " warning" : " warnings");
+    text += " (for ";
+    for (std::size_t k = 0; k < report.visions.size(); ++k)
+        text += (k == 0 ? "" : ", ") + eye_name(report.visions[k]) +
+                (report.visions[k].deficiency ? format(" at severity %.2g", o.severity) : " vision");
+    text += ")\n";
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool failures = pass == 0;
+        bool headed = false;
+        for (const auto& v : report.visions)
+            for (std::size_t i = 0; i < v.findings.size(); ++i) {
+                const legibility_finding& f = v.findings[i];
+                if (f.holds || f.pair.counts != failures) continue;
+                // A deficiency's findings that fail for normal vision too are said once.
+                if (v.deficiency && !report.visions.front().findings[i].holds) continue;
+                if (!headed)
+                    text += failures ? "\nFailing:\n"
+                                     : "\nWarnings (programs draw these; --strict makes them fail):\n";
+                headed = true;
+                text += std::string(failures ? "  FAIL " : "  warn ") +
+                        (v.deficiency ? eye_name(v) + " sees " : "") + legibility_describe(f, colors) + "\n";
+            }
+    }
+
+    // The rest at a glance: every contrast for normal vision, then the closest slots.
+    const legibility_vision& normal = report.visions.front();
+    text += "\nOn the background " + slot_text(o.background, colors) + ":\n";
+    text += "  ANSI name            colour   WCAG 2   APCA Lc  needs\n";
+    for (const auto& f : normal.findings) {
+        const auto& p = f.pair;
+        if (!is_contrast(p.rule) || p.rule == legibility_rule::drawn_pair) continue;
+        char line[128];
+        std::snprintf(
+            line, sizeof line, "  %4d %-15s %s %8s %8.1f  %.1f%s%s\n", p.first, ansi_color_name(p.first),
+            hex_8_bits(colors[p.first]).c_str(), ratio_text(f.wcag).c_str(), f.apca, p.threshold,
+            o.apca && p.rule == legibility_rule::text ? format(", Lc %.0f", o.min_apca).c_str() : "",
+            f.holds ? "" : "  FAIL");
+        text += line;
+    }
+    text += "Colour on colour:\n";
+    for (const auto& f : normal.findings)
+        if (f.pair.rule == legibility_rule::drawn_pair) {
+            char line[160];
+            std::snprintf(line, sizeof line, "  %2d on %2d  %8s %8.1f  %s%s\n", f.pair.first, f.pair.second,
+                          ratio_text(f.wcag).c_str(), f.apca, f.pair.reason, f.holds ? "" : "  (below)");
+            text += line;
+        }
+    for (const auto& v : report.visions) {
+        const legibility_finding* closest = nullptr;
+        int failing = 0;
+        for (const auto& f : v.findings) {
+            if (f.fails_check()) ++failing;
+            if (f.pair.rule == legibility_rule::distinct &&
+                (closest == nullptr || f.distance < closest->distance))
+                closest = &f;
+        }
+        text += v.deficiency ? "As a " + eye_name(v) + " sees it" + format(" (severity %.2g): ", o.severity)
+                             : std::string("Normal vision: ");
+        text += failing == 0 ? "every rule holds" : std::to_string(failing) + " failing";
+        if (closest != nullptr)
+            text += "; closest slots ANSI " + std::to_string(closest->pair.first) + " and " +
+                    std::to_string(closest->pair.second) + format(", %.3f apart", closest->distance);
+        text += "\n";
+    }
+    return text;
+}
+
+std::string legibility_json(const std::string& name, const ansi_dac& colors, const legibility_report& report,
+                            const legibility_options& o) {
+    using json = nlohmann::ordered_json;
+    json out;
+    out["file"] = name;
+    out["passes"] = report.passes;
+    out["failures"] = report.failures;
+    out["warnings"] = report.warnings;
+    out["background"] = o.background;
+    out["foreground"] = o.foreground;
+    out["thresholds"] = {{"contrast", o.min_contrast},
+                         {"dim_contrast", o.min_dim_contrast},
+                         {"foreground_contrast", o.min_foreground_contrast},
+                         {"apca", o.apca ? json(o.min_apca) : json(nullptr)},
+                         {"distance", o.min_distance},
+                         {"strict", o.strict}};
+    json slots = json::array();
+    for (int i = 0; i < legibility_slots; ++i)
+        slots.push_back({{"ansi", i},
+                         {"register", color_ansi_of_register[i]},
+                         {"name", ansi_color_name(i)},
+                         {"color", hex_8_bits(colors[i])},
+                         {"dac", {colors[i].red, colors[i].green, colors[i].blue}}});
+    out["colors"] = slots;
+    auto findings_of = [&](const legibility_vision& v) {
+        json list = json::array();
+        for (const auto& f : v.findings) {
+            json j;
+            j["rule"] = legibility_rule_key(f.pair.rule);
+            if (is_contrast(f.pair.rule)) {
+                j["foreground"] = f.pair.first;
+                j["background"] = f.pair.second;
+                j["wcag"] = f.wcag;
+                j["apca"] = f.apca;
+            } else {
+                j["first"] = f.pair.first;
+                j["second"] = f.pair.second;
+                j["distance"] = f.distance;
+                j["lightness"] = {f.first_lightness, f.second_lightness};
+            }
+            j["threshold"] = f.pair.threshold;
+            if (f.pair.reason != nullptr) j["reason"] = f.pair.reason;
+            j["holds"] = f.holds;
+            j["counts"] = f.pair.counts;
+            list.push_back(j);
+        }
+        return list;
+    };
+    out["findings"] = findings_of(report.visions.front());
+    json deficiencies = json::array();
+    for (std::size_t k = 1; k < report.visions.size(); ++k) {
+        const auto& v = report.visions[k];
+        json d;
+        d["deficiency"] = eye_name(v);
+        d["severity"] = v.severity;
+        int failing = 0;
+        for (const auto& f : v.findings) failing += f.fails_check() ? 1 : 0;
+        d["passes"] = failing == 0;
+        json seen = json::array();
+        for (int i = 0; i < legibility_slots; ++i) {
+            const color_rgb c = v.colors[i];
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<int>(std::lround(c.red * 255)),
+                          static_cast<int>(std::lround(c.green * 255)),
+                          static_cast<int>(std::lround(c.blue * 255)));
+            seen.push_back(hex);
+        }
+        d["colors"] = seen;
+        d["findings"] = findings_of(v);
+        deficiencies.push_back(d);
+    }
+    out["deficiencies"] = deficiencies;
+    return out.dump(2) + "\n";
+}

@@ -1,0 +1,21 @@
+// tinctor-palette check: judges a palette's legibility as the terminal shows it.
+#include <cstdio>
+
+#include "legibility/legibility_report.h"
+#include "palette_tool/commands.h"
+#include "palette_tool/legibility_args.h"
+#include "palette_tool/tool.h"
+
+int run_check(int argc, char** argv) {
+    const legibility_command_line line = parse_legibility_command_line(argc, argv, false);
+    if (line.operands.size() != 1) usage_error("check takes one FILE");
+    const std::string& input = line.operands[0];
+    const loaded_palette loaded = load_input(input, line.from);
+    const ansi_dac colors = ansi_dac_of(loaded.colors);
+    const legibility_report report = legibility_check(ansi_colors_of(colors), line.rules);
+    const std::string name = printable_name(input);
+    const std::string text = line.json ? legibility_json(name, colors, report, line.rules)
+                                       : legibility_text(name, colors, report, line.rules);
+    std::fputs(text.c_str(), stdout);
+    return report.passes ? 0 : exit_bad_input;
+}

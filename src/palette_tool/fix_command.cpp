@@ -1,0 +1,41 @@
+// tinctor-palette fix: writes the nearest palette on the 6-bit grid that passes check.
+#include <cstdio>
+
+#include "legibility/legibility_report.h"
+#include "palette_tool/commands.h"
+#include "palette_tool/legibility_args.h"
+#include "palette_tool/tool.h"
+
+int run_fix(int argc, char** argv) {
+    const legibility_command_line line = parse_legibility_command_line(argc, argv, true);
+    if (line.operands.size() != 2) usage_error("fix takes INPUT and OUTPUT");
+    const std::string& input = line.operands[0];
+    const std::string& output = line.operands[1];
+    const palette_format* to = output_format(line.to, output);
+    const loaded_palette loaded = load_input(input, line.from);
+    const ansi_dac colors = ansi_dac_of(loaded.colors);
+    const legibility_fix_result result = legibility_fix(colors, line.rules);
+    const std::string name = printable_name(input);
+    if (!result.fixed) {
+        if (result.unfixable >= 0)
+            input_error(name + ": no 6-bit colour for ANSI " + std::to_string(result.unfixable) + " " +
+                        ansi_color_name(result.unfixable) + " satisfies its rules; nothing written");
+        input_error(name + ": no palette on the 6-bit grid passes; nothing written");
+    }
+    if (result.moves.empty())
+        std::fprintf(stderr, "tinctor-palette: %s: every rule holds; nothing moved\n", name.c_str());
+    for (const auto& m : result.moves) {
+        const char* role = m.slot == line.rules.background   ? " (the background)"
+                           : m.slot == line.rules.foreground ? " (the foreground)"
+                                                             : "";
+        std::fprintf(stderr,
+                     "tinctor-palette: moved ANSI %d %s%s from %s to %s (6-bit %d %d %d), %.3f in OKLab\n",
+                     m.slot, ansi_color_name(m.slot), role, hex_8_bits(m.from).c_str(),
+                     hex_8_bits(m.to).c_str(), m.to.red, m.to.green, m.to.blue, m.distance);
+    }
+    write_palette(
+        output, to, palette_of(result.colors),
+        {color_register_of_ansi(line.rules.foreground), color_register_of_ansi(line.rules.background),
+         color_register_of_ansi(line.rules.foreground)});
+    return 0;
+}

@@ -1,0 +1,182 @@
+// The options of check and fix, parsed in one place.
+#include "palette_tool/legibility_args.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "palette_tool/tool.h"
+
+#define LEGIBILITY_RULE_OPTIONS                                                           \
+    "  -f, --from=FORMAT        the input's format (else recognised)\n"                   \
+    "      --background=REG     the register of the background (0)\n"                     \
+    "      --foreground=REG     the register of the foreground (7)\n"                     \
+    "      --min-contrast=R     WCAG 2 ratio of text on the background (4.5)\n"           \
+    "      --min-dim-contrast=R WCAG 2 ratio of ANSI 8, dim text and comments (3.0)\n"    \
+    "      --min-foreground-contrast=R\n"                                                 \
+    "                           the foreground and ANSI 15 on the background (7.0)\n"     \
+    "      --apca[=LC]          text must also reach APCA |Lc| LC (60)\n"                 \
+    "      --min-distance=D     OKLab distance below which two slots look alike (0.04)\n" \
+    "      --strict             the colour-on-colour pairs fail the check too\n"          \
+    "      --cvd=TYPE           also for a colour-vision deficiency: protan, deutan,\n"   \
+    "                           tritan or all (may be repeated or listed with commas)\n"  \
+    "      --severity=S         of the deficiency, 0 (none) to 1 (full, the default)\n"
+
+const char* const legibility_check_options =
+    LEGIBILITY_RULE_OPTIONS "      --json               the findings as one JSON object on standard output\n";
+
+const char* const legibility_fix_options =
+    LEGIBILITY_RULE_OPTIONS "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n";
+
+namespace {
+
+enum option_id {
+    opt_background = 256,
+    opt_foreground,
+    opt_min_contrast,
+    opt_min_dim_contrast,
+    opt_min_foreground_contrast,
+    opt_apca,
+    opt_min_distance,
+    opt_strict,
+    opt_cvd,
+    opt_severity,
+    opt_json,
+    opt_png,
+};
+
+double number(const char* option, const char* text, double low, double high) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || errno != 0 || !std::isfinite(v) || v < low || v > high) {
+        char range[64];
+        std::snprintf(range, sizeof range, "a number from %g to %g", low, high);
+        usage_error(std::string("--") + option + " takes " + range + ", not '" + text + "'");
+    }
+    return v;
+}
+
+void add_deficiencies(legibility_options& rules, const std::string& list) {
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', at);
+        const std::string name = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        std::vector<color_deficiency> named;
+        if (name == "protan")
+            named = {color_deficiency::protan};
+        else if (name == "deutan")
+            named = {color_deficiency::deutan};
+        else if (name == "tritan")
+            named = {color_deficiency::tritan};
+        else if (name == "all")
+            named = {color_deficiency::protan, color_deficiency::deutan, color_deficiency::tritan};
+        else
+            usage_error("--cvd takes protan, deutan, tritan or all, not '" + name + "'");
+        for (auto d : named) {
+            bool have = false;
+            for (auto e : rules.deficiencies) have = have || e == d;
+            if (!have) rules.deficiencies.push_back(d);
+        }
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+}
+
+}  // namespace
+
+legibility_command_line parse_legibility_command_line(int argc, char** argv, bool fix) {
+    static const option check_options[] = {
+        {"from", required_argument, nullptr, 'f'},
+        {"background", required_argument, nullptr, opt_background},
+        {"foreground", required_argument, nullptr, opt_foreground},
+        {"min-contrast", required_argument, nullptr, opt_min_contrast},
+        {"min-dim-contrast", required_argument, nullptr, opt_min_dim_contrast},
+        {"min-foreground-contrast", required_argument, nullptr, opt_min_foreground_contrast},
+        {"apca", optional_argument, nullptr, opt_apca},
+        {"min-distance", required_argument, nullptr, opt_min_distance},
+        {"strict", no_argument, nullptr, opt_strict},
+        {"cvd", required_argument, nullptr, opt_cvd},
+        {"severity", required_argument, nullptr, opt_severity},
+        {"json", no_argument, nullptr, opt_json},
+        {nullptr, 0, nullptr, 0},
+    };
+    static const option fix_options[] = {
+        {"from", required_argument, nullptr, 'f'},
+        {"to", required_argument, nullptr, 't'},
+        {"background", required_argument, nullptr, opt_background},
+        {"foreground", required_argument, nullptr, opt_foreground},
+        {"min-contrast", required_argument, nullptr, opt_min_contrast},
+        {"min-dim-contrast", required_argument, nullptr, opt_min_dim_contrast},
+        {"min-foreground-contrast", required_argument, nullptr, opt_min_foreground_contrast},
+        {"apca", optional_argument, nullptr, opt_apca},
+        {"min-distance", required_argument, nullptr, opt_min_distance},
+        {"strict", no_argument, nullptr, opt_strict},
+        {"cvd", required_argument, nullptr, opt_cvd},
+        {"severity", required_argument, nullptr, opt_severity},
+        {nullptr, 0, nullptr, 0},
+    };
+    legibility_command_line line;
+    int background = 0, foreground = 7;
+    int c;
+    while ((c = getopt_long(argc, argv, fix ? "f:t:" : "f:", fix ? fix_options : check_options, nullptr)) !=
+           -1) {
+        switch (c) {
+        case 'f':
+            line.from = named_format(optarg);
+            break;
+        case 't':
+            line.to = named_format(optarg);
+            break;
+        case opt_background:
+            background = register_number("background", optarg);
+            break;
+        case opt_foreground:
+            foreground = register_number("foreground", optarg);
+            break;
+        case opt_min_contrast:
+            line.rules.min_contrast = number("min-contrast", optarg, 1, 21);
+            break;
+        case opt_min_dim_contrast:
+            line.rules.min_dim_contrast = number("min-dim-contrast", optarg, 1, 21);
+            break;
+        case opt_min_foreground_contrast:
+            line.rules.min_foreground_contrast = number("min-foreground-contrast", optarg, 1, 21);
+            break;
+        case opt_apca:
+            line.rules.apca = true;
+            if (optarg != nullptr) line.rules.min_apca = number("apca", optarg, 0, 108);
+            break;
+        case opt_min_distance:
+            line.rules.min_distance = number("min-distance", optarg, 0, 1);
+            break;
+        case opt_strict:
+            line.rules.strict = true;
+            break;
+        case opt_cvd:
+            add_deficiencies(line.rules, optarg);
+            break;
+        case opt_severity:
+            line.rules.severity = number("severity", optarg, 0, 1);
+            break;
+        case opt_json:
+            line.json = true;
+            break;
+        case opt_png:
+            line.png = optarg;
+            break;
+        default:
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            std::exit(exit_bad_usage);
+        }
+    }
+    if (background == foreground) usage_error("--foreground and --background name the same register");
+    line.rules.background = color_ansi_of_register[background];
+    line.rules.foreground = color_ansi_of_register[foreground];
+    for (int i = optind; i < argc; ++i) line.operands.push_back(argv[i]);
+    return line;
+}
