@@ -165,7 +165,8 @@ TEST(PaletteProgram, StandardStreamsGuessesAndRounding) {
     EXPECT_TRUE(r.out.starts_with("000000\n00ff00\n")) << r.out;
 }
 
-TEST(PaletteProgram, ShowPrintsEachRegisterWithItsSwatchLevelsAndAnsiColour) {
+TEST(PaletteProgram, ShowPrintsEachRegisterWithItsLevelsAndAnsiColour) {
+    // Standard output is a file here: no swatches, no escape sequences.
     scratch_dir dir;
     write_bytes(dir / "std.pal", standard_palette_file);
     const palette_run r = run_palette({"show", "std.pal"}, "", dir.path());
@@ -174,9 +175,11 @@ TEST(PaletteProgram, ShowPrintsEachRegisterWithItsSwatchLevelsAndAnsiColour) {
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
     ASSERT_EQ(rows.size(), 17u);
-    EXPECT_EQ(rows[2], "\033[48;2;0;0;170m      \033[0m    1    0  0 2a    #0000aa     4");
-    EXPECT_EQ(rows[5], "\033[48;2;170;0;0m      \033[0m    4   2a  0  0    #aa0000     1");
-    EXPECT_EQ(rows[16], "\033[48;2;255;255;255m      \033[0m   15   3f 3f 3f    #ffffff    15");
+    EXPECT_EQ(rows[0], "reg  6-bit (hex)  8-bit    ANSI");
+    EXPECT_EQ(rows[2], "  1    0  0 2a    #0000aa     4");
+    EXPECT_EQ(rows[5], "  4   2a  0  0    #aa0000     1");
+    EXPECT_EQ(rows[16], " 15   3f 3f 3f    #ffffff    15");
+    EXPECT_FALSE(contains(r.out, "\033"));
 }
 
 // Themes written by others: Debian's foot-themes.

@@ -1,7 +1,9 @@
 // tinctor-palette show: prints a palette's 16 colours with swatches.
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "color/ansi_order.h"
 #include "color/color_levels.h"
@@ -24,11 +26,16 @@ int run_show(int argc, char** argv) {
     }
     if (argc - optind != 1) usage_error("show takes one FILE");
     const loaded_palette loaded = load_input(argv[optind], from);
-    std::printf("swatch  reg  6-bit (hex)  8-bit    ANSI\n");
+    // Swatches only for a terminal, and not when NO_COLOR is set to anything.
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool swatches = ::isatty(STDOUT_FILENO) == 1 && (no_color == nullptr || *no_color == '\0');
+    std::printf("%sreg  6-bit (hex)  8-bit    ANSI\n", swatches ? "swatch  " : "");
     for (int i = 0; i < color_text_registers; ++i) {
         const dac_color col = loaded.colors[static_cast<std::size_t>(i)];
-        std::printf("\033[48;2;%d;%d;%dm      \033[0m  %3d   %2x %2x %2x    %s  %4d\n", color_8_bits(col.red),
-                    color_8_bits(col.green), color_8_bits(col.blue), i, col.red, col.green, col.blue,
+        if (swatches)
+            std::printf("\033[48;2;%d;%d;%dm      \033[0m  ", color_8_bits(col.red), color_8_bits(col.green),
+                        color_8_bits(col.blue));
+        std::printf("%3d   %2x %2x %2x    %s  %4d\n", i, col.red, col.green, col.blue,
                     hex_8_bits(col).c_str(), color_ansi_of_register[i]);
     }
     return 0;
