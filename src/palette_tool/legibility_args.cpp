@@ -11,19 +11,21 @@
 
 #include "palette_tool/tool.h"
 
-#define LEGIBILITY_RULE_OPTIONS                                                           \
-    "  -f, --from=FORMAT        the input's format (else recognised)\n"                   \
-    "      --background=REG     the register of the background (0)\n"                     \
-    "      --foreground=REG     the register of the foreground (7)\n"                     \
-    "      --min-contrast=R     WCAG 2 ratio of text on the background (4.5)\n"           \
-    "      --min-dim-contrast=R WCAG 2 ratio of ANSI 8, dim text and comments (3.0)\n"    \
-    "      --min-foreground-contrast=R\n"                                                 \
-    "                           the foreground and ANSI 15 on the background (7.0)\n"     \
-    "      --apca[=LC]          text must also reach APCA |Lc| LC (60)\n"                 \
-    "      --min-distance=D     OKLab distance below which two slots look alike (0.04)\n" \
-    "      --strict             the colour-on-colour pairs fail the check too\n"          \
-    "      --cvd=TYPE           also for a colour-vision deficiency: protan, deutan,\n"   \
-    "                           tritan or all (may be repeated or listed with commas)\n"  \
+#define LEGIBILITY_RULE_OPTIONS                                                         \
+    "  -f, --from=FORMAT        the input's format (else recognised)\n"                 \
+    "      --background=REG     the register of the background (0)\n"                   \
+    "      --foreground=REG     the register of the foreground (7)\n"                   \
+    "      --min-contrast=R     WCAG 2 ratio of text on the background (4.5)\n"         \
+    "      --min-dim-contrast=R\n"                                                      \
+    "                           WCAG 2 ratio of ANSI 8, dim text and comments (3.0)\n"  \
+    "      --min-foreground-contrast=R\n"                                               \
+    "                           the foreground and ANSI 15 on the background (7.0)\n"   \
+    "      --apca[=LC]          text must also reach APCA |Lc| LC (60)\n"               \
+    "      --min-distance=D     OKLab distance below which two slots look alike\n"      \
+    "                           (0.04)\n"                                               \
+    "      --strict             the colour-on-colour pairs fail the check too\n"        \
+    "      --cvd=TYPE           also for a colour-vision deficiency: protan, deutan,\n" \
+    "                           tritan or all (repeated, or listed with commas)\n"      \
     "      --severity=S         of the deficiency, 0 (none) to 1 (full, the default)\n"
 
 const char* const legibility_check_options =
