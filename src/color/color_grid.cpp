@@ -33,6 +33,8 @@ double squared_distance(color_lab p, color_lab q) {
 
 }  // namespace
 
+double color_linear_of_level(std::uint8_t six) { return linear_levels()[six & 63]; }
+
 color_lab color_oklab_of_dac(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     const auto& lin = linear_levels();
     return color_oklab_of_linear(lin[red & 63], lin[green & 63], lin[blue & 63]);

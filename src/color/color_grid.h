@@ -6,6 +6,9 @@
 
 #include "color/color_oklab.h"
 
+// The linear light of a six-bit level (0 to 63) as the display shows it.
+double color_linear_of_level(std::uint8_t six);
+
 // The OKLab colour a six-bit DAC colour shows (through its eight-bit levels).
 color_lab color_oklab_of_dac(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 

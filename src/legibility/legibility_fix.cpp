@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "color/color_grid.h"
 #include "color/color_levels.h"
 
 namespace {
@@ -18,29 +19,17 @@ dac_color grid_color(int i) {
             static_cast<std::uint8_t>(i & 63)};
 }
 
-// The linear value of each six-bit level as the display shows it.
-const std::array<double, grid_levels>& linear_levels() {
-    static const std::array<double, grid_levels> levels = [] {
-        std::array<double, grid_levels> l;
-        for (int v = 0; v < grid_levels; ++v)
-            l[v] = color_linear_of_srgb(color_8_bits(static_cast<std::uint8_t>(v)) / 255.0);
-        return l;
-    }();
-    return levels;
-}
-
 color_linear linear_of(dac_color c) {
-    const auto& l = linear_levels();
-    return {l[c.red], l[c.green], l[c.blue]};
+    return {color_linear_of_level(c.red), color_linear_of_level(c.green), color_linear_of_level(c.blue)};
 }
 
-// Every six-bit colour in OKLab, computed once with the same arithmetic as the check.
+// Every six-bit colour in OKLab, computed once.
 const std::vector<color_lab>& grid_labs() {
     static const std::vector<color_lab> labs = [] {
         std::vector<color_lab> all(grid_size);
         for (int i = 0; i < grid_size; ++i) {
-            const color_linear c = linear_of(grid_color(i));
-            all[i] = color_oklab_of_linear(c.red, c.green, c.blue);
+            const dac_color c = grid_color(i);
+            all[i] = color_oklab_of_dac(c.red, c.green, c.blue);
         }
         return all;
     }();
