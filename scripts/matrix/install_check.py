@@ -1,0 +1,212 @@
+#!/usr/bin/python3
+# tinctor-palette install and uninstall in each real terminal: a fresh HOME, install,
+# then a new window of the terminal shows the palette's 16 ANSI colours (sampled in a
+# screenshot); uninstall, and a new window shows the terminal's own colours again and
+# the HOME holds exactly what it held at the start.
+#
+#   scripts/matrix/install_check.py --palette-tool PATH [--only T...] [--shots DIR]
+#                                   [--display-base N]
+# Prints one row a terminal; exits 1 when any terminal is wrong.
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import hosts  # noqa: E402
+import sample  # noqa: E402
+import stages  # noqa: E402
+
+TERMINALS = ["xterm", "urxvt", "kitty", "alacritty", "foot", "xfce4-terminal", "gnome-terminal",
+             "konsole"]
+
+# The palette installed: colours no terminal starts with, each six-bit component distinct.
+PALETTE = [((4 * i + 1) % 64, (63 - 3 * i) % 64, (11 * i + 5) % 64) for i in range(16)]
+ANSI_OF_REGISTER = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
+
+# What the terminal runs: a calibration row, then the 16 ANSI colours as background
+# blocks of 8 cells (0-7 on row 2, 8-15 on row 4), then the shot.
+SHOW = r"""
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import screen_io
+screen_io.out("\033[H\033[2J\033[?25l\033[7m" + " " * 80 + "\033[0m")
+for half in range(2):
+    for k in range(8):
+        a = 8 * half + k
+        sgr = (40 + k) if half == 0 else (100 + k)
+        screen_io.out(screen_io.at(2 + 2 * half, 8 * k) + "\033[%dm        \033[0m" % sgr)
+screen_io.hand_shake(sys.argv[1], "shown")
+screen_io.hand_shake(sys.argv[1], "done")
+"""
+
+
+def eight(c):
+    return tuple((v * 255 + 31) // 63 for v in c)
+
+
+def expected_ansi():
+    out = [None] * 16
+    for r, c in enumerate(PALETTE):
+        out[ANSI_OF_REGISTER[r]] = eight(c)
+    return out
+
+
+def palette_file(path):
+    data = bytearray()
+    for c in PALETTE:
+        for v in c + (0,):
+            if v == 10:
+                data.append(13)
+            data.append(v)
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+
+
+def snapshot(home):
+    """Every file under home with its bytes, but the terminals' own caches and state."""
+    skip = (".cache/", ".local/state/", ".config/dconf/", ".config/pulse/", ".dbus/",
+            ".local/share/recently-used", ".config/kitty/kitty.conf.bak", ".ICEauthority",
+            ".Xauthority", ".xsession-errors", ".local/share/konsole/konsolestaterc",
+            ".config/konsolestaterc", ".config/kdedefaults", ".config/kdeglobals",
+            ".config/xfce4/xfconf", ".local/share/kservices", ".config/gtk", ".local/share/gvfs")
+    files = {}
+    for root, _, names in os.walk(home):
+        for n in names:
+            p = os.path.join(root, n)
+            rel = os.path.relpath(p, home)
+            if any(rel.startswith(s) for s in skip) or not os.path.isfile(p):
+                continue
+            with open(p, "rb") as f:
+                files[rel] = f.read()
+    return files
+
+
+def dconf_dump(home):
+    """dconf's keys, but the scroll bar the matrix's GNOME Terminal turns off itself."""
+    env = dict(os.environ, HOME=home)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    out = subprocess.run(["dbus-run-session", "--", "dconf", "dump", "/"], env=env,
+                         capture_output=True, text=True).stdout
+    keys = [line for line in out.splitlines() if line and "scrollbar-policy" not in line]
+    return [k for i, k in enumerate(keys)
+            if not k.startswith("[") or (i + 1 < len(keys) and not keys[i + 1].startswith("["))]
+
+
+def sampled(shot):
+    img = sample.load(shot)
+    grid, _ = sample.calibrate(img)
+    return [grid.at(img, 2 + 2 * (a // 8), 8 * (a % 8) + 4) for a in range(16)]
+
+
+def shoot_window(host, name, home, work, shots, label):
+    argv = ["python3", "-c", SHOW, work]
+    env = {"HOME": home}
+    seen = {}
+    try:
+        entry = hosts.TERMINALS[name]
+        private = entry.pop("private_home", None)  # our HOME, not one of the host's
+        original = host.start
+
+        def start(n, a, extra_env=None, **kw):
+            return original(n, a, extra_env=dict(extra_env or {}, **env), **kw)
+
+        host.start = start
+        seen = stages.run_stages(host, name, argv, work, shots, label=label, timeout=60)
+    finally:
+        host.start = original
+        if private is not None:
+            entry["private_home"] = private
+    return seen.get("shown")
+
+
+def tool(palette_tool, args, home, display, bus):
+    env = dict(os.environ, HOME=home)
+    for v in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "KITTY_CONFIG_DIRECTORY", "DBUS_SESSION_BUS_ADDRESS"):
+        env.pop(v, None)
+    if display:
+        env["DISPLAY"] = display
+    else:
+        env.pop("DISPLAY", None)
+    argv = (["dbus-run-session", "--"] if bus else []) + [palette_tool] + args
+    return subprocess.run(argv, env=env, capture_output=True, text=True)
+
+
+def check(name, palette_tool, shots):
+    work = stages.work_dir("tinctor-install-work-")
+    home = tempfile.mkdtemp(prefix="tinctor-install-home-")
+    os.chmod(home, 0o777)
+    pal = os.path.join(work, "mine.pal")
+    palette_file(pal)
+    host = hosts.host_for(name, work, TERMINALS.index(name))
+    display = getattr(host, "display", None)
+    bus = name == "gnome-terminal"
+    row = {"terminal": name}
+    try:
+        if hasattr(host, "uid"):  # foot under sway runs as its own user
+            os.chown(home, host.uid, host.gid)
+        start = snapshot(home)
+        dconf_start = dconf_dump(home) if bus else ""
+        r = tool(palette_tool, ["install", "--to", name, pal], home, display, bus)
+        row["install"] = r.returncode
+        row["kind"] = r.stdout.splitlines()[0] if r.stdout else r.stderr.strip()
+        if hasattr(host, "uid"):
+            subprocess.run(["chown", "-R", f"{host.uid}:{host.gid}", home])
+        shot = shoot_window(host, name, home, work, shots, f"install-{name}")
+        want = expected_ansi()
+        got = sampled(shot) if shot else None
+        row["ours"] = got is not None and all(sample.close(g, w) for g, w in zip(got, want))
+        row["sampled"] = " ".join(sample.hexc(g) for g in got) if got else "no shot"
+        r = tool(palette_tool, ["uninstall", "--to", name], home, display, bus)
+        row["uninstall"] = r.returncode
+        shot = shoot_window(host, name, home, work, shots, f"uninstall-{name}")
+        got = sampled(shot) if shot else None
+        row["own_again"] = got is not None and sum(sample.close(g, w) for g, w in zip(got, want)) == 0
+        row["after"] = " ".join(sample.hexc(g) for g in got) if got else "no shot"
+        row["identical"] = snapshot(home) == start and (not bus or dconf_dump(home) == dconf_start)
+    except Exception as e:  # a terminal that did not start: a row that says so
+        row["error"] = str(e)
+    finally:
+        host.close()
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+    return row
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--palette-tool", required=True)
+    p.add_argument("--only", nargs="*", default=TERMINALS)
+    p.add_argument("--shots", default=None)
+    p.add_argument("--display-base", type=int, default=None)
+    a = p.parse_args()
+    hosts.configure(display_base=a.display_base)
+    shots = a.shots or tempfile.mkdtemp(prefix="tinctor-install-shots-")
+    os.makedirs(shots, exist_ok=True)
+    stages.ensure_writable(shots) if os.path.isdir(shots) else None
+    os.chmod(shots, 0o777)
+    bad = False
+    print("| terminal | install | new window shows the palette | uninstall | own colours again | "
+          "files as at the start |")
+    print("|---|---|---|---|---|---|")
+    for name in a.only:
+        r = check(name, os.path.abspath(a.palette_tool), shots)
+        ok = "error" not in r and r["ours"] and r["own_again"] and r["identical"]
+        bad = bad or not ok
+        if "error" in r:
+            print(f"| {name} | error: {r['error']} | | | | |")
+            continue
+        print(f"| {name} | {r['install']} ({r['kind']}) | {'yes' if r['ours'] else 'NO'} | "
+              f"{r['uninstall']} | {'yes' if r['own_again'] else 'NO'} | "
+              f"{'yes' if r['identical'] else 'NO'} |")
+        print(f"<!-- {name}: installed {r['sampled']}; after uninstall {r['after']} -->")
+    print(f"<!-- shots in {shots} -->")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
