@@ -652,3 +652,18 @@ TEST(Install, GnomeTerminalProfilesInDconf) {
         EXPECT_FALSE(fs::exists(home / ".config/tinctor-palette/gnome-terminal.installed"));
     }
 }
+
+// Konsole rewrites konsolerc as KConfig writes it, its groups sorted and a blank line
+// between them: the group install added goes again, with the blank line after it.
+TEST(Install, UninstallAfterTheTerminalRewroteItsFile) {
+    home_dir home;
+    const std::string rc = home / ".config/konsolerc";
+    write_text(rc, "[General]\nConfigVersion=1\n");
+    ASSERT_EQ(home.install("konsole").exit_code, 0);
+    ASSERT_EQ(read_text(rc), "[General]\nConfigVersion=1\n[Desktop Entry]\nDefaultProfile=TINCTOR.profile\n");
+    write_text(rc, "[Desktop Entry]\nDefaultProfile=TINCTOR.profile\n\n[General]\nConfigVersion=1\n");
+    const palette_run r = home.uninstall("konsole");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_text(rc), "[General]\nConfigVersion=1\n");
+    EXPECT_FALSE(fs::exists(rc + ".tinctor-backup")) << r.out;
+}

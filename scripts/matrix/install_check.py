@@ -24,6 +24,11 @@ import stages  # noqa: E402
 TERMINALS = ["xterm", "urxvt", "kitty", "alacritty", "foot", "xfce4-terminal", "gnome-terminal",
              "konsole"]
 
+# Terminals that write files of their own into HOME when a window opens or closes
+# (Konsole its konsolerc, GNOME Terminal xdg-terminals.list): a first window runs
+# before the start is taken.
+WRITES_ITS_OWN = {"konsole", "gnome-terminal"}
+
 # The palette installed: colours no terminal starts with, each six-bit component distinct.
 PALETTE = [((4 * i + 1) % 64, (63 - 3 * i) % 64, (11 * i + 5) % 64) for i in range(16)]
 ANSI_OF_REGISTER = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
@@ -149,6 +154,8 @@ def check(name, palette_tool, shots):
     try:
         if hasattr(host, "uid"):  # foot under sway runs as its own user
             os.chown(home, host.uid, host.gid)
+        if name in WRITES_ITS_OWN:  # a first window writes the terminal's own state files
+            shoot_window(host, name, home, work, shots, f"first-{name}")
         start = snapshot(home)
         dconf_start = dconf_dump(home) if bus else ""
         r = tool(palette_tool, ["install", "--to", name, pal], home, display, bus)
@@ -167,7 +174,11 @@ def check(name, palette_tool, shots):
         got = sampled(shot) if shot else None
         row["own_again"] = got is not None and sum(sample.close(g, w) for g, w in zip(got, want)) == 0
         row["after"] = " ".join(sample.hexc(g) for g in got) if got else "no shot"
-        row["identical"] = snapshot(home) == start and (not bus or dconf_dump(home) == dconf_start)
+        end = snapshot(home)
+        row["differ"] = sorted(k for k in set(start) | set(end) if start.get(k) != end.get(k))
+        if bus and dconf_dump(home) != dconf_start:
+            row["differ"].append("dconf: " + " ".join(dconf_dump(home)))
+        row["identical"] = not row["differ"]
     except Exception as e:  # a terminal that did not start: a row that says so
         row["error"] = str(e)
     finally:
@@ -204,6 +215,8 @@ def main():
               f"{r['uninstall']} | {'yes' if r['own_again'] else 'NO'} | "
               f"{'yes' if r['identical'] else 'NO'} |")
         print(f"<!-- {name}: installed {r['sampled']}; after uninstall {r['after']} -->")
+        if r["differ"]:
+            print(f"<!-- {name}: not as at the start: {', '.join(r['differ'])} -->")
     print(f"<!-- shots in {shots} -->")
     return 1 if bad else 0
 

@@ -118,14 +118,20 @@ void uninstall_keys(const std::string& path, const std::string& record, change_s
             else
                 text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(at));
         }
-        // A section header that install added and that holds nothing now goes too.
+        // A section header that install added and that holds nothing now goes too, with
+        // the blank lines after it (a program that rewrites the file, as KConfig does,
+        // may have moved it and set a blank line after it).
         for (std::size_t i = text.lines.size(); i-- > 0;) {
             std::string section;
             if (!section_of(trim(text.lines[i]), section)) continue;
-            const bool empty = i + 1 == text.lines.size() || is_header(text.lines[i + 1]);
+            std::size_t end = i + 1;
+            while (end < text.lines.size() && trim(text.lines[end]).empty()) ++end;
+            const bool empty = end == text.lines.size() || is_header(text.lines[end]);
             bool in_backup = false;
             for (const auto& line : backup.lines) in_backup = in_backup || trim(line) == trim(text.lines[i]);
-            if (empty && !in_backup) text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(i));
+            if (empty && !in_backup)
+                text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                 text.lines.begin() + static_cast<std::ptrdiff_t>(end));
         }
         if (text.lines.empty()) text.final_newline = true;
         changes.restore_user_file(path, *before, text);
