@@ -2,6 +2,7 @@
 // JSON, files written or left alone, and escape sequences only for a terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,4 +192,40 @@ TEST(PaletteShow, SwatchesOnlyOnATerminalWithoutNoColor) {
     const std::string plain = run_on_pty({"show", "vga.hex"}, dir.path(), "1");
     EXPECT_FALSE(contains(plain, "\033")) << plain;
     EXPECT_TRUE(contains(plain, "#0000aa")) << plain;
+}
+
+TEST(PaletteCheck, PngPictureHoldsEveryEyesColoursAndMarksFailures) {
+    scratch_dir dir;
+    write_text(dir / "vga.hex", vga_hex);
+    const palette_run r =
+        run_palette({"check", "vga.hex", "--cvd=deutan", "--png", "report.png"}, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    const std::vector<std::uint8_t> file = read_bytes(dir / "report.png");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size())) << image.message;
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+    // 16 entries for normal vision, 16 for the deutan, then the page, its text and red.
+    EXPECT_EQ(image.colormap_entries, 35u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    auto count = [&](unsigned hex) {
+        long n = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+            n += rgb[i] == (hex >> 16) && rgb[i + 1] == (hex >> 8 & 0xff) && rgb[i + 2] == (hex & 0xff);
+        return n;
+    };
+    EXPECT_GT(count(0x0000aa), 0);  // VGA blue, as swatch and as text
+    EXPECT_GT(count(0x55ff55), 0);
+    EXPECT_GT(count(0xff3030), 0);  // failures marked
+    // Normal vision only, on a palette that passes: 16 entries and the page's three.
+    ASSERT_EQ(run_palette({"fix", "vga.hex", "fixed.hex"}, dir.path()).exit_code, 0);
+    ASSERT_EQ(run_palette({"check", "fixed.hex", "--png", "fixed.png"}, dir.path()).exit_code, 0);
+    png_image fixed{};
+    fixed.version = PNG_IMAGE_VERSION;
+    const std::vector<std::uint8_t> fixed_file = read_bytes(dir / "fixed.png");
+    ASSERT_TRUE(png_image_begin_read_from_memory(&fixed, fixed_file.data(), fixed_file.size()));
+    EXPECT_EQ(fixed.colormap_entries, 19u);
+    png_image_free(&fixed);
 }

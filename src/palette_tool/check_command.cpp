@@ -1,6 +1,8 @@
 // tinctor-palette check: judges a palette's legibility as the terminal shows it.
 #include <cstdio>
+#include <exception>
 
+#include "legibility/legibility_picture.h"
 #include "legibility/legibility_report.h"
 #include "palette_tool/commands.h"
 #include "palette_tool/legibility_args.h"
@@ -17,5 +19,12 @@ int run_check(int argc, char** argv) {
     const std::string text = line.json ? legibility_json(name, colors, report, line.rules)
                                        : legibility_text(name, colors, report, line.rules);
     std::fputs(text.c_str(), stdout);
+    if (!line.png.empty()) {
+        try {
+            write_output(line.png, legibility_picture(name, report, line.rules));
+        } catch (const std::exception& error) {
+            input_error(std::string("cannot draw the picture: ") + error.what());
+        }
+    }
     return report.passes ? 0 : exit_bad_input;
 }

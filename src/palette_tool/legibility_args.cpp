@@ -105,6 +105,7 @@ legibility_command_line parse_legibility_command_line(int argc, char** argv, boo
         {"cvd", required_argument, nullptr, opt_cvd},
         {"severity", required_argument, nullptr, opt_severity},
         {"json", no_argument, nullptr, opt_json},
+        {"png", required_argument, nullptr, opt_png},
         {nullptr, 0, nullptr, 0},
     };
     static const option fix_options[] = {
