@@ -58,6 +58,10 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
         {"riff", riff, "f: byte 12: a chunk runs past the end of the file"},
         {"png", bytes_of("\x89PNG\r\n\x1a\nshort"), "f: not a readable PNG file: the file ends early"},
         {"windows-terminal", bytes_of("\n\"#000000\""), "f:2: not a JSON object"},
+        {"alacritty-toml", bytes_of("# \xc3\xa9\nx = \"\"\"\n\xc3\xa9\"\"\"\n[colors.\xc3\xa9]\n"),
+         "f:4: a character that is not ASCII outside a string or a comment"},
+        {"alacritty-toml", bytes_of("[.a]\n"),
+         "f:1: Error while parsing key: expected bare key starting character or string delimiter, saw '.'"},
     };
     for (const auto& c : bytes_cases) EXPECT_EQ(error_of(c.format, c.bytes), c.message) << c.format;
 
@@ -75,7 +79,8 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
         {"turboc", "42, 42, 42", "42, 42", "f:10: COLOR_7 is not red, green, blue in decimal"},
         {"gpl", "  0   0 170", "  0 300 170", "f:6: level 300 is outside 0 to 255"},
         {"gpl", "GIMP", "GIMMP", "f:1: does not begin 'GIMP Palette'"},
-        {"gpl", "  0   0 170", "  0 170", "f:6: '0 170\tregister 1' is not red, green and blue from 0 to 255"},
+        {"gpl", "  0   0 170", "  0 170",
+         "f:6: '0 170\tregister 1' is not red, green and blue from 0 to 255"},
         {"jasc", "\r\n16\r\n", "\r\n17\r\n", "f: the count is 17 but 16 colours follow"},
         {"hex", "0000aa", "0000ag", "f:2: '0000ag' is not a colour #rrggbb"},
         {"paintnet", "FF0000AA", "FF0000A", "f:5: 'FF0000A' is not a colour #rrggbb"},

@@ -6,24 +6,30 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "interchange/formats.h"
 
+struct doc_member;
+
 struct doc_node {
     enum class kind { null, text, number, boolean, mapping, sequence };
     kind type = kind::null;
-    std::string text;   // a text; a number or a boolean as the parser gives it
-    double number = 0;  // a number's value
-    long line = 0;      // from 1; 0 where the parser gives no lines
-    std::vector<std::pair<std::string, doc_node>> members;  // a mapping's
-    std::vector<doc_node> items;                            // a sequence's
+    std::string text;                 // a text; a number or a boolean as the parser gives it
+    double number = 0;                // a number's value
+    long line = 0;                    // from 1; 0 where the parser gives no lines
+    std::vector<doc_member> members;  // a mapping's
+    std::vector<doc_node> items;      // a sequence's
 
     // The member of a mapping named key (the last, if the file repeats it), or nullptr.
     const doc_node* member(std::string_view key) const;
     // The node at a path of mapping keys, or nullptr.
     const doc_node* at(std::initializer_list<std::string_view> keys) const;
+};
+
+struct doc_member {
+    std::string key;
+    doc_node value;
 };
 
 // Bounds on a document: the nodes it may expand to (YAML aliases repeat a node

@@ -110,8 +110,8 @@ private:
         }
         doc_node& parent = *open_.back();
         if (parent.type == doc_node::kind::mapping) {
-            parent.members.emplace_back(std::move(key_), std::move(n));
-            return &parent.members.back().second;
+            parent.members.push_back({std::move(key_), std::move(n)});
+            return &parent.members.back().value;
         }
         parent.items.push_back(std::move(n));
         return &parent.items.back();

@@ -35,7 +35,7 @@ doc_node tree_of(plist_t node, int depth, document_budget& budget) {
             }
             const std::string name = key != nullptr ? key : "";
             std::free(key);
-            out.members.emplace_back(name, tree_of(value, depth + 1, budget));
+            out.members.push_back({name, tree_of(value, depth + 1, budget)});
         }
         std::free(iter);
         break;

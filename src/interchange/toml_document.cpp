@@ -1,4 +1,11 @@
 // TOML documents through toml++.
+// toml++ 3.3 asserts (and, built without assertions, tells the compiler to assume)
+// that a key starts with a key's character, which input like "[.a]" breaks before
+// the parser reports it as the error it is: the assumption is taken out, so that a
+// bad file gets the parser's message in every build.
+#include <toml++/impl/preprocessor.h>
+#undef TOML_ASSERT_ASSUME
+#define TOML_ASSERT_ASSUME(expr) static_assert(true)
 #include <toml++/toml.h>
 
 #include "interchange/document.h"
@@ -13,7 +20,7 @@ doc_node tree_of(const toml::node& node, int depth, document_budget& budget) {
     if (const auto* table = node.as_table()) {
         out.type = doc_node::kind::mapping;
         for (const auto& [key, value] : *table)
-            out.members.emplace_back(std::string(key.str()), tree_of(value, depth + 1, budget));
+            out.members.push_back({std::string(key.str()), tree_of(value, depth + 1, budget)});
     } else if (const auto* array = node.as_array()) {
         out.type = doc_node::kind::sequence;
         for (const auto& value : *array) out.items.push_back(tree_of(value, depth + 1, budget));
@@ -37,9 +44,49 @@ doc_node tree_of(const toml::node& node, int depth, document_budget& budget) {
     return out;
 }
 
+// TOML allows other than ASCII only in strings and comments, and toml++ 3.3 reaches
+// undefined behaviour on such a character elsewhere (in its test for Unicode
+// whitespace): the text is checked for one first.
+void check_ascii_outside_strings(std::string_view text) {
+    long line = 1;
+    std::size_t i = 0;
+    const auto at = [&](std::string_view what) { return text.substr(i, what.size()) == what; };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line, ++i;
+        } else if (c == '#') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (c == '"' || c == '\'') {
+            const std::string_view end = at("\"\"\"") ? "\"\"\""
+                                         : at("'''")  ? "'''"
+                                                      : std::string_view(&text[i], 1);
+            i += end.size();
+            while (i < text.size() && !at(end)) {
+                // A backslash escapes the next character in basic strings, a line end
+                // only in multi-line ones.
+                if (text[i] == '\\' && c == '"' && i + 1 < text.size() &&
+                    (end.size() == 3 || text[i + 1] != '\n'))
+                    ++i;
+                if (text[i] == '\n') {
+                    if (end.size() == 1) break;  // a string that does not end: the parser says so
+                    ++line;
+                }
+                ++i;
+            }
+            if (at(end)) i += end.size();
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            fail_at_line(line, "a character that is not ASCII outside a string or a comment");
+        } else {
+            ++i;
+        }
+    }
+}
+
 }  // namespace
 
 doc_node parse_toml(const byte_string& bytes) {
+    check_ascii_outside_strings(text_of(bytes));
     toml::table root;
     try {
         root = toml::parse(text_of(bytes));

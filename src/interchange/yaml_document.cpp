@@ -21,7 +21,7 @@ void merge_into(doc_node& out, const YAML::Node& merged, int depth, document_bud
     if (!merged.IsMap()) fail_at_line(merged.Mark().line + 1, "a merge key's value is not a mapping");
     const doc_node from = tree_of(merged, depth, budget);
     for (const auto& [key, value] : from.members)
-        if (out.member(key) == nullptr) out.members.emplace_back(key, value);
+        if (out.member(key) == nullptr) out.members.push_back({key, value});
 }
 
 doc_node tree_of(const YAML::Node& node, int depth, document_budget& budget) {
@@ -37,8 +37,8 @@ doc_node tree_of(const YAML::Node& node, int depth, document_budget& budget) {
                 merges.push_back(pair.second);
                 continue;
             }
-            out.members.emplace_back(pair.first.IsScalar() ? pair.first.Scalar() : std::string{},
-                                     tree_of(pair.second, depth + 1, budget));
+            out.members.push_back({pair.first.IsScalar() ? pair.first.Scalar() : std::string{},
+                                   tree_of(pair.second, depth + 1, budget)});
         }
         for (const auto& merge : merges) {
             if (merge.IsSequence())
