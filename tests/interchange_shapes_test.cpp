@@ -219,6 +219,21 @@ TEST(InterchangeShapes, WholeConfigurationFilesRead) {
     }
 }
 
+TEST(InterchangeShapes, PropertyListsWithANulInAStringAreRefusedBeforeLibplistSeesThem) {
+    // libplist 2.2 ends the program on a key holding a NUL.
+    const byte_string binary = file_bytes(std::filesystem::path(TINCTOR_FIXTURES) / "nul-key.plist");
+    const byte_string xml = bytes_of("<plist><dict><key>Ansi 0 Color&#x00;</key><dict/></dict></plist>");
+    for (const byte_string& bytes : {binary, xml}) {
+        try {
+            reading_notes notes;
+            format_named("iterm")->read(bytes, notes);
+            ADD_FAILURE() << "read";
+        } catch (const bad_input& e) {
+            EXPECT_EQ(describe_error("f", e), "f: a string of the property list holds a NUL character");
+        }
+    }
+}
+
 TEST(InterchangeShapes, DebiansXtermColoursRead) {
     const std::filesystem::path file = "/etc/X11/app-defaults/XTerm-color";
     if (!std::filesystem::exists(file)) GTEST_SKIP() << "xterm is not installed";

@@ -47,10 +47,8 @@ doc_node tree_of(plist_t node, int depth, document_budget& budget) {
         break;
     case PLIST_STRING: {
         out.type = doc_node::kind::text;
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        if (text != nullptr) out.text = text;
-        std::free(text);
+        std::uint64_t length = 0;
+        if (const char* text = plist_get_string_ptr(node, &length)) out.text.assign(text, length);
         break;
     }
     case PLIST_REAL:
@@ -95,6 +93,60 @@ int xml_depth(std::string_view text) {
     return deepest;
 }
 
+std::uint64_t big_endian(std::string_view bytes, std::size_t at, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t k = 0; k < n; ++k) v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+    return v;
+}
+
+// Whether a string of a property list holds a NUL character: libplist 2.2 asserts
+// that none does when it gives a key, and so ends the program. In a binary list each
+// ASCII (0x5n) or UTF-16 (0x6n) object is looked at; what does not fit the format's
+// layout is left for libplist to refuse.
+bool binary_string_with_nul(std::string_view b) {
+    if (b.size() < 8 + 32) return false;
+    const std::size_t trailer = b.size() - 32;
+    const std::size_t offset_size = static_cast<unsigned char>(b[trailer + 6]);
+    const std::uint64_t objects = big_endian(b, trailer + 8, 8), table = big_endian(b, trailer + 24, 8);
+    if (offset_size < 1 || offset_size > 8 || table >= trailer || objects > (trailer - table) / offset_size)
+        return false;
+    for (std::uint64_t i = 0; i < objects; ++i) {
+        const std::uint64_t at =
+            big_endian(b, static_cast<std::size_t>(table + i * offset_size), offset_size);
+        if (at >= trailer) continue;
+        const auto marker = static_cast<unsigned char>(b[at]);
+        if (marker >> 4 != 0x5 && marker >> 4 != 0x6) continue;
+        std::uint64_t length = marker & 0xF, start = at + 1;
+        if (length == 0xF) {  // the length is an integer object of 1, 2, 4 or 8 bytes
+            if (start >= trailer || static_cast<unsigned char>(b[start]) >> 4 != 0x1) continue;
+            const std::size_t n = std::size_t{1} << (static_cast<unsigned char>(b[start]) & 0x3);
+            if (start + 1 + n > trailer) continue;
+            length = big_endian(b, static_cast<std::size_t>(start + 1), n);
+            start += 1 + n;
+        }
+        const std::uint64_t unit = marker >> 4 == 0x5 ? 1 : 2;
+        if (length > (trailer - start) / unit) continue;
+        for (std::uint64_t k = 0; k < length; ++k) {
+            const std::size_t c = static_cast<std::size_t>(start + k * unit);
+            if (b[c] == '\0' && (unit == 1 || b[c + 1] == '\0')) return true;
+        }
+    }
+    return false;
+}
+
+// In XML, a NUL byte or a character reference to NUL (&#0; &#x0; and their zeros).
+bool xml_string_with_nul(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return true;
+    for (std::size_t i = text.find("&#"); i != std::string_view::npos; i = text.find("&#", i + 2)) {
+        std::size_t k = i + 2;
+        if (k < text.size() && (text[k] == 'x' || text[k] == 'X')) ++k;
+        const std::size_t digits = k;
+        while (k < text.size() && text[k] == '0') ++k;
+        if (k > digits && k < text.size() && text[k] == ';') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 doc_node parse_plist(const byte_string& bytes) {
@@ -102,6 +154,8 @@ doc_node parse_plist(const byte_string& bytes) {
     const bool binary = plist_is_binary(text.data(), static_cast<std::uint32_t>(text.size())) != 0;
     if (!binary && xml_depth(text) > document_max_depth)
         fail_in_file("nested more than " + std::to_string(document_max_depth) + " levels deep");
+    if (binary ? binary_string_with_nul(text) : xml_string_with_nul(text))
+        fail_in_file("a string of the property list holds a NUL character");
     plist_t root = nullptr;
     plist_from_memory(text.data(), static_cast<std::uint32_t>(text.size()), &root);
     if (root == nullptr)

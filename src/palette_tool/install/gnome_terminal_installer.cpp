@@ -119,7 +119,7 @@ public:
                 if (k[0] == key) before = k[1];
             text += key + "\t" + before + "\t" + value + "\n";
             changes.change_setting(key, now, value,
-                                   [key](const std::string& v) { return dconf_put(key, v); });
+                                   [name = key](const std::string& v) { return dconf_put(name, v); });
         }
         changes.put_own_file(path, {text.begin(), text.end()}, true);
     }
