@@ -2,7 +2,9 @@
 // case the input and the colours read, and the errors with their place.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "interchange/conversion.h"
 #include "interchange/formats.h"
@@ -271,4 +273,112 @@ TEST(NewFormats, SourceTablesReadAsTheirLanguagesWriteThem) {
     };
     for (const auto& e : errors)
         EXPECT_EQ(error_of(e.format, e.text), e.message) << e.format << ": " << e.text;
+}
+
+namespace {
+
+void put_be(byte_string& out, std::uint32_t v, int size) {
+    for (int i = size - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put_float(byte_string& out, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    put_be(out, bits, 4);
+}
+
+// An ASE file laid out by hand from the published description: 16 entries inside a
+// group, entry 4 red in RGB, entry 7 in Gray, entry 1 in CMYK, the rest black.
+byte_string hand_made_ase() {
+    byte_string out = {'A', 'S', 'E', 'F'};
+    put_be(out, 1, 2), put_be(out, 0, 2), put_be(out, 18, 4);
+    byte_string group;
+    put_be(group, 2, 2), put_be(group, 'G', 2), put_be(group, 0, 2);
+    put_be(out, 0xC001, 2), put_be(out, static_cast<std::uint32_t>(group.size()), 4);
+    out.insert(out.end(), group.begin(), group.end());
+    for (int i = 0; i < 16; ++i) {
+        byte_string e;
+        put_be(e, 2, 2), put_be(e, 'a' + static_cast<unsigned>(i), 2), put_be(e, 0, 2);
+        if (i == 7) {
+            e.insert(e.end(), {'G', 'r', 'a', 'y'});
+            put_float(e, 170.0f / 255);
+        } else if (i == 1) {
+            e.insert(e.end(), {'C', 'M', 'Y', 'K'});
+            for (float f : {1.0f, 1.0f, 85.0f / 255, 0.0f}) put_float(e, f);
+        } else {
+            e.insert(e.end(), {'R', 'G', 'B', ' '});
+            for (float f : {i == 4 ? 170.0f / 255 : 0.0f, 0.0f, 0.0f}) put_float(e, f);
+        }
+        put_be(e, 0, 2);  // global
+        put_be(out, 1, 2), put_be(out, static_cast<std::uint32_t>(e.size()), 4);
+        out.insert(out.end(), e.begin(), e.end());
+    }
+    put_be(out, 0xC002, 2), put_be(out, 0, 4);
+    return out;
+}
+
+// A version 1 ACO file alone (older Photoshop), entry 4 red in RGB, entry 1 blue in HSB.
+byte_string hand_made_aco() {
+    byte_string out;
+    put_be(out, 1, 2), put_be(out, 16, 2);
+    for (int i = 0; i < 16; ++i) {
+        if (i == 1) {
+            put_be(out, 1, 2), put_be(out, 65535 * 2 / 3, 2), put_be(out, 65535, 2),
+                put_be(out, 170 * 257, 2);
+        } else {
+            put_be(out, 0, 2), put_be(out, i == 4 ? 170 * 257 : 0, 2), put_be(out, 0, 2), put_be(out, 0, 2);
+        }
+        put_be(out, 0, 2);
+    }
+    return out;
+}
+
+palette read_bytes_as(const char* format, const byte_string& bytes, reading_notes& notes) {
+    return format_named(format)->read(bytes, notes);
+}
+
+std::string bytes_error(const char* format, const byte_string& bytes) {
+    try {
+        reading_notes notes;
+        format_named(format)->read(bytes, notes);
+        return "";
+    } catch (const bad_input& e) {
+        return describe_error("f", e);
+    }
+}
+
+}  // namespace
+
+TEST(NewFormats, SwatchFilesAsTheirPublishedLayoutsDescribe) {
+    reading_notes notes;
+    const palette ase = read_bytes_as("ase", hand_made_ase(), notes);
+    EXPECT_EQ(ase[4], (dac_color{42, 0, 0}));
+    EXPECT_EQ(ase[7], (dac_color{42, 42, 42}));
+    EXPECT_EQ(ase[1], (dac_color{0, 0, 42}));  // CMYK 100, 100, 33, 0
+    EXPECT_EQ(notes.warnings, std::vector<std::string>{"CMYK colours converted without a colour profile"});
+    notes = {};
+    const palette aco = read_bytes_as("aco", hand_made_aco(), notes);
+    EXPECT_EQ(aco[4], (dac_color{42, 0, 0}));
+    EXPECT_EQ(aco[1], (dac_color{0, 0, 42}));  // hue 240, full saturation, brightness 170
+    EXPECT_EQ(recognise_format(hand_made_ase()).format, format_named("ase"));
+    EXPECT_EQ(recognise_format(hand_made_aco()).format, format_named("aco"));
+
+    byte_string lab = hand_made_ase();
+    std::memcpy(lab.data() + 12 + 6 + 6 + 6 + 6, "LAB ", 4);  // entry 0's colour model
+    byte_string cut = hand_made_ase();
+    cut.resize(40);
+    byte_string cmyk_aco = hand_made_aco();
+    cmyk_aco[5] = 2;
+    struct error_case {
+        const char* format;
+        byte_string bytes;
+        std::string message;
+    };
+    const error_case errors[] = {
+        {"ase", lab, "f: byte 36: colour model 'LAB ' is not RGB, Gray or CMYK"},
+        {"ase", cut, "f: byte 30: the file ends inside a block"},
+        {"ase", byte_string{'A', 'S', 'E', 'F', 0, 2, 0, 0, 0, 0, 0, 0}, "f: byte 4: ASE version 2 is not 1"},
+        {"aco", cmyk_aco, "f: byte 4: colour space 2 is not RGB (0) or HSB (1)"},
+        {"aco", byte_string{0, 1, 0, 16, 0, 0}, "f: byte 6: the file ends inside a colour"},
+    };
+    for (const auto& e : errors) EXPECT_EQ(bytes_error(e.format, e.bytes), e.message) << e.format;
 }

@@ -158,3 +158,27 @@ TEST(RealReaders, FreePascalCompilesTheConstant) {
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(read_bytes(dir / "colors.bin"), format_named("dac")->write(distinct_palette, {}));
 }
+
+// GIMP loads the palette we write from its palettes folder; in batch mode it gives
+// each entry's colour back, which must be the six-bit level v widened to (v << 2) | (v >> 4).
+TEST(RealReaders, GimpLoadsTheGplPalette) {
+    if (!installed("gimp")) GTEST_SKIP() << "gimp is not installed";
+    scratch_dir dir;
+    std::filesystem::create_directories(dir / "config/GIMP/2.10/palettes");
+    write_bytes(dir / "config/GIMP/2.10/palettes/tinctor-test.gpl",
+                format_named("gpl")->write(distinct_palette, {}));
+    const shell_result r =
+        shell(dir,
+              "gimp -i -f -b '(let loop ((i 0) (text \"\")) (if (< i 16) (let ((c (car "
+              "(gimp-palette-entry-get-color "
+              "\"tinctor\" i)))) (loop (+ i 1) (string-append text (number->string (car c)) \" \" "
+              "(number->string (cadr "
+              "c)) \" \" (number->string (caddr c)) \";\"))) (gimp-message text)))' -b '(gimp-quit 0)'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string want;
+    for (const auto& c : distinct_palette)
+        want += std::to_string((c.red << 2) | (c.red >> 4)) + " " +
+                std::to_string((c.green << 2) | (c.green >> 4)) + " " +
+                std::to_string((c.blue << 2) | (c.blue >> 4)) + ";";
+    EXPECT_NE(r.err.find(want), std::string::npos) << r.err;
+}

@@ -45,7 +45,9 @@
     row("asm", asm, ".asm .inc", read_write)                                    \
     row("qbasic", qbasic, ".bas", read_write)                                   \
     row("pascal", pascal, ".pas .pp", read_write)                               \
-    row("c", c_array, ".c", read_write)
+    row("c", c_array, ".c", read_write)                                         \
+    row("ase", ase, ".ase", read_write)                                         \
+    row("aco", aco, ".aco", read_write)
 // clang-format on
 
 #define TINCTOR_DECLARE(name, id, extensions, directions) TINCTOR_FORMAT_CODEC(id)
