@@ -50,6 +50,36 @@ screen_io.hand_shake(sys.argv[1], "done")
 """
 
 
+# Live kinds: the window is already open when install runs inside it; the shot after
+# shows whether it changed. alacritty watches only a configuration that is there.
+LIVE = {"kitty": {}, "alacritty": {".config/alacritty/alacritty.yml": "font:\n  size: 11\n"},
+        "xfce4-terminal": {".config/xfce4/terminal/terminalrc": "[Configuration]\nMiscBell=FALSE\n"},
+        "gnome-terminal": {}}
+
+SHOW_LIVE = SHOW.replace('screen_io.hand_shake(sys.argv[1], "shown")', """screen_io.hand_shake(sys.argv[1], "before")
+import subprocess
+import os
+# alacritty gives its shell the HOME of the password file: the test's is passed on.
+with open(sys.argv[1] + "/live.txt", "w") as log:
+    subprocess.run([sys.argv[2], "install", "--to", sys.argv[3], sys.argv[4]], stdout=log, stderr=log,
+                   env=dict(os.environ, HOME=sys.argv[5]))
+time.sleep(2)
+screen_io.hand_shake(sys.argv[1], "shown")""")
+
+# The editor's /S (what E does) sets the 16 colours; capture then reads them back.
+SHOW_CAPTURE = r"""
+import subprocess, sys
+sys.path.insert(0, sys.argv[1])
+import screen_io
+work, tinctor, tool = sys.argv[1], sys.argv[2], sys.argv[3]
+subprocess.run([tinctor, "mine.pal", "/S"], cwd=work)
+r = subprocess.run([tool, "capture", work + "/back.pal"], stderr=subprocess.PIPE, text=True)
+with open(work + "/capture.txt", "w") as f:
+    f.write("%d %s" % (r.returncode, r.stderr.strip()))
+screen_io.hand_shake(work, "done")
+"""
+
+
 def eight(c):
     return tuple((v * 255 + 31) // 63 for v in c)
 
@@ -108,8 +138,8 @@ def sampled(shot):
     return [grid.at(img, 2 + 2 * (a // 8), 8 * (a % 8) + 4) for a in range(16)]
 
 
-def shoot_window(host, name, home, work, shots, label):
-    argv = ["python3", "-c", SHOW, work]
+def shoot_window(host, name, home, work, shots, label, argv=None, stage="shown"):
+    argv = argv or ["python3", "-c", SHOW, work]
     env = {"HOME": home}
     seen = {}
     try:
@@ -126,7 +156,7 @@ def shoot_window(host, name, home, work, shots, label):
         host.start = original
         if private is not None:
             entry["private_home"] = private
-    return seen.get("shown")
+    return seen if stage is None else seen.get(stage)
 
 
 def tool(palette_tool, args, home, display, bus):
@@ -188,12 +218,78 @@ def check(name, palette_tool, shots):
     return row
 
 
+def check_live(name, palette_tool, shots):
+    """Install from inside an open window: does that window change?"""
+    work = stages.work_dir("tinctor-install-work-")
+    home = tempfile.mkdtemp(prefix="tinctor-install-home-")
+    os.chmod(home, 0o777)
+    pal = os.path.join(work, "mine.pal")
+    palette_file(pal)
+    for rel, text in LIVE[name].items():
+        os.makedirs(os.path.dirname(os.path.join(home, rel)), exist_ok=True)
+        with open(os.path.join(home, rel), "w") as f:
+            f.write(text)
+    host = hosts.host_for(name, work, TERMINALS.index(name))
+    try:
+        seen = shoot_window(host, name, home, work, shots, f"live-{name}",
+                            ["python3", "-c", SHOW_LIVE, work, palette_tool, name, pal, home], stage=None)
+        if os.path.exists(os.path.join(work, "live.txt")):
+            print("<!-- " + name + " live install: " + open(os.path.join(work, "live.txt")).read().replace("\n", " / ") + " -->")
+        before = sampled(seen["before"]) if seen.get("before") else None
+        after = sampled(seen["shown"]) if seen.get("shown") else None
+        want = expected_ansi()
+        if before and after:
+            print(f"<!-- {name} live: before {' '.join(map(sample.hexc, before))}; after "
+                  f"{' '.join(map(sample.hexc, after))} -->")
+        return (before is not None and after is not None
+                and not any(sample.close(b, w) for b, w in zip(before, want))
+                and all(sample.close(a, w) for a, w in zip(after, want)))
+    except Exception as e:
+        print(f"<!-- {name} live: {e} -->")
+        return False
+    finally:
+        host.close()
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def check_capture(name, palette_tool, shots):
+    """The editor's /S, then capture, in the real terminal: the same six-bit colours?"""
+    work = stages.work_dir("tinctor-install-work-")
+    home = tempfile.mkdtemp(prefix="tinctor-install-home-")
+    os.chmod(home, 0o777)
+    palette_file(os.path.join(work, "mine.pal"))
+    tinctor = os.path.join(os.path.dirname(palette_tool), "tinctor")
+    host = hosts.host_for(name, work, TERMINALS.index(name) if name in TERMINALS else 9)
+    try:
+        shoot_window(host, name, home, work, shots, f"capture-{name}",
+                     ["python3", "-c", SHOW_CAPTURE, work, tinctor, palette_tool], stage="done")
+        status = open(os.path.join(work, "capture.txt")).read()
+        same = (os.path.exists(os.path.join(work, "back.pal")) and
+                open(os.path.join(work, "back.pal"), "rb").read() ==
+                open(os.path.join(work, "mine.pal"), "rb").read())
+        if same:
+            return "exact"
+        back = open(os.path.join(work, "back.pal"), "rb").read() if os.path.exists(
+            os.path.join(work, "back.pal")) else b""
+        return f"differs ({status}; {back.hex()})"
+    except Exception as e:
+        return f"error: {e}"
+    finally:
+        host.close()
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--palette-tool", required=True)
     p.add_argument("--only", nargs="*", default=TERMINALS)
     p.add_argument("--shots", default=None)
     p.add_argument("--display-base", type=int, default=None)
+    p.add_argument("--live", action="store_true", help="also install into an open window")
+    p.add_argument("--capture", nargs="*", default=None,
+                   help="also /S then capture in these terminals (default: all that answer)")
     a = p.parse_args()
     hosts.configure(display_base=a.display_base)
     shots = a.shots or tempfile.mkdtemp(prefix="tinctor-install-shots-")
@@ -217,6 +313,20 @@ def main():
         print(f"<!-- {name}: installed {r['sampled']}; after uninstall {r['after']} -->")
         if r["differ"]:
             print(f"<!-- {name}: not as at the start: {', '.join(r['differ'])} -->")
+    if a.live:
+        print("\n| terminal | an open window takes the install |\n|---|---|")
+        for name in [t for t in a.only if t in LIVE]:
+            live = check_live(name, os.path.abspath(a.palette_tool), shots)
+            bad = bad or not live
+            print(f"| {name} | {'yes' if live else 'NO'} |")
+    if a.capture is not None:
+        names = a.capture or ["xterm", "urxvt", "st", "mlterm", "kitty", "alacritty", "foot",
+                              "xfce4-terminal", "gnome-terminal"]
+        print("\n| terminal | capture after the editor's /S |\n|---|---|")
+        for name in names:
+            r = check_capture(name, os.path.abspath(a.palette_tool), shots)
+            bad = bad or r != "exact"
+            print(f"| {name} | {r} |")
     print(f"<!-- shots in {shots} -->")
     return 1 if bad else 0
 

@@ -5,14 +5,19 @@
 
 std::span<const terminal_entry> terminal_entries() {
     static const terminal_entry table[] = {
-        {"kitty", "live: running kitty windows of yours reload on SIGUSR1", make_kitty_installer},
+        {"kitty",
+         "new windows; running kitty of yours is told to reload (SIGUSR1), though 0.26 keeps the 16 colours "
+         "of "
+         "windows already open",
+         make_kitty_installer},
         {"foot", "new windows: foot reads its configuration when a window starts", make_foot_installer},
         {"alacritty", "live: alacritty reloads its configuration when it changes", make_alacritty_installer},
         {"xterm", "live where X runs: the resources are merged with xrdb; new windows take them",
          make_xterm_installer},
         {"urxvt", "live where X runs: the resources are merged with xrdb; new windows take them",
          make_urxvt_installer},
-        {"xfce4-terminal", "live: running windows watch terminalrc", make_xfce4_terminal_installer},
+        {"xfce4-terminal", "live where terminalrc was there when the window opened; new windows",
+         make_xfce4_terminal_installer},
         {"gnome-terminal", "live: running windows watch their dconf settings", make_gnome_terminal_installer},
         {"konsole", "new windows: Konsole reads the profile when a window or tab opens",
          make_konsole_installer},
