@@ -122,12 +122,21 @@ int nearest_holding(const slot_rules& rules, int slot, dac_color target) {
 }
 
 // One pass over the blamed slots in order; false at the first that cannot be fixed.
-bool fix_in_order(legibility_fix_result& result, const std::vector<int>& order, const legibility_options& o) {
+// The first `leading` of them look first for the nearest colour on which every other
+// slot's rules hold as the others stand, and only failing that for one that suits
+// the settled slots.
+bool fix_in_order(legibility_fix_result& result, const std::vector<int>& order, const legibility_options& o,
+                  std::size_t leading) {
     std::vector<bool> settled(legibility_slots, true);
     for (int s : order) settled[s] = false;
-    for (int s : order) {
-        const slot_rules rules(result.colors, s, settled, o);
-        const int found = nearest_holding(rules, s, result.colors[s]);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int s = order[k];
+        int found = -1;
+        if (k < leading) {
+            const std::vector<bool> everyone(legibility_slots, true);
+            found = nearest_holding(slot_rules(result.colors, s, everyone, o), s, result.colors[s]);
+        }
+        if (found < 0) found = nearest_holding(slot_rules(result.colors, s, settled, o), s, result.colors[s]);
         if (found < 0) {
             result.unfixable = s;
             return false;
@@ -180,14 +189,15 @@ legibility_fix_result legibility_fix(const ansi_dac& colors, const legibility_op
     std::vector<int> order;
     for (int s = 0; s < legibility_slots; ++s)
         if (blamed[s]) order.push_back(s);
-    if (!fix_in_order(result, order, o)) {
+    if (!fix_in_order(result, order, o, 0)) {
         // The background and the foreground join in, first, and everything is tried again.
         result.moves.clear();
         result.colors = colors;
+        result.unfixable = -1;
         std::vector<int> wider{o.background, o.foreground};
         for (int s : order)
             if (s != o.background && s != o.foreground) wider.push_back(s);
-        if (!fix_in_order(result, wider, o)) return result;
+        if (!fix_in_order(result, wider, o, 2)) return result;
     }
     for (const auto& m : result.moves)
         if (m.slot == o.background || m.slot == o.foreground) result.anchors_moved = true;
