@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "palette_tool/palette_operation.h"
 #include "palette_tool/legibility_args.h"
+#include "palette_tool/palette_operation.h"
 
 namespace {
 
@@ -16,13 +16,18 @@ constexpr const char* format_options =
     "      --background=REG     the register of the background (0)\n"
     "      --cursor=REG         the register of the cursor (the foreground's)\n";
 
-constexpr const char* install_options_text =
-    "  -t, --to=TERMINAL        kitty, foot, alacritty, xterm, urxvt, xfce4-terminal,\n"
-    "                           gnome-terminal, konsole, wezterm or linux-console\n"
-    "  -n, --name=NAME          gnome-terminal: a profile of that name, not the default;\n"
-    "                           konsole, wezterm: the scheme's name (TINCTOR)\n"
+#define TINCTOR_TERMINAL_OPTIONS                                                            \
+    "  -t, --to=TERMINAL        kitty, foot, alacritty, xterm, urxvt, xfce4-terminal,\n"    \
+    "                           gnome-terminal, konsole, wezterm or linux-console\n"        \
+    "  -n, --name=NAME          gnome-terminal: a profile of that name, not the default;\n" \
+    "                           konsole, wezterm: the scheme's name (TINCTOR)\n"            \
     "      --dry-run            print exactly what would change, and change nothing\n"
-    "  -f, --from=FORMAT        install: the input's format (else recognised)\n";
+
+constexpr const char* install_options_text =
+    TINCTOR_TERMINAL_OPTIONS "  -f, --from=FORMAT        the input's format (else recognised)\n";
+constexpr const char* uninstall_options_text = TINCTOR_TERMINAL_OPTIONS;
+
+#undef TINCTOR_TERMINAL_OPTIONS
 
 constexpr const char* spread_options =
     "      --space=SPACE        oklab (the default: even steps to the eye) or rgb\n"
@@ -73,7 +78,8 @@ std::span<const tool_command> tool_commands() {
          "that includes it in the terminal's configuration (backed up first)",
          install_options_text, run_install},
         {"uninstall", "--to TERMINAL [--name NAME] [--dry-run]",
-         "take out what install put in: the configuration is as it was before", nullptr, run_uninstall},
+         "take out what install put in: the configuration is as it was before", uninstall_options_text,
+         run_uninstall},
         {"capture", "[--to FORMAT] [OUTPUT]",
          "read the running terminal's 16 colours and write them (- or none: standard output)", nullptr,
          run_capture},

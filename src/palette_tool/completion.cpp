@@ -8,6 +8,7 @@
 
 #include "interchange/formats.h"
 #include "palette_tool/commands.h"
+#include "palette_tool/install/installer.h"
 
 namespace {
 
@@ -125,6 +126,8 @@ bool print_completion(std::string_view what, const char* operand, const char* pr
         const std::string_view argument = operand == nullptr ? "" : operand;
         if (argument == "FORMAT")
             for (const auto& f : palette_formats()) std::printf("%s\t%s\n", f.name, f.extensions);
+        if (argument == "TERMINAL")
+            for (const auto& t : terminal_entries()) std::printf("%s\t%s\n", t.name, t.kind);
         if (argument == "REG")
             for (int r = 0; r < 16; ++r) std::printf("%d\tregister %d\n", r, r);
         return true;

@@ -209,8 +209,8 @@ bool change_set::changes_anything() const {
     return false;
 }
 
-void change_set::show(const char* verb) const {
-    if (!changes_anything()) std::printf("Nothing to change: %s already.\n", verb);
+void change_set::show(const char* unchanged) const {
+    if (!changes_anything()) std::printf("Nothing to change: %s.\n", unchanged);
     for (const auto& c : changes_) {
         if (c.before == c.after) continue;
         const std::string name = printable(c.path);

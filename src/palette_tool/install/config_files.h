@@ -69,8 +69,9 @@ public:
     void note(const std::string& message) { notes_.push_back(message); }
     bool changes_anything() const;
 
-    // Prints what would change, then the warnings and notes; changes nothing.
-    void show(const char* verb) const;
+    // Prints what would change (or that nothing would: unchanged says why), then the
+    // warnings and notes; changes nothing.
+    void show(const char* unchanged) const;
     // Makes every change; when one fails, those made before are undone and the
     // command exits with a message. Then prints what was done, the warnings and notes.
     void commit() const;

@@ -64,7 +64,7 @@ install_options parse_install_options(int argc, char** argv, bool with_from) {
 void carry_out(install_options& o, change_set& changes, bool installing) {
     std::printf("%s: %s\n", o.terminal->name, o.terminal->kind);
     if (o.dry_run) {
-        changes.show(installing ? "the palette is installed" : "nothing of ours is installed");
+        changes.show(installing ? "the palette is installed already" : "nothing of ours is installed");
         o.installer->reload(true, installing);
         return;
     }
