@@ -15,8 +15,9 @@ palette read_qbasic(const byte_string& bytes, reading_notes& notes) {
     palette colors;
     bool seen[color_text_registers] = {};
     int count = 0;
-    for (const auto& [number, raw] : split_lines(text_of(bytes))) {
-        std::string_view line = trim(raw);
+    for (const auto& entry : split_lines(text_of(bytes))) {
+        const long number = entry.number;
+        std::string_view line = trim(entry.text);
         // Statements separated by colons; PALETTE's own words in any case.
         while (!line.empty()) {
             const auto colon = line.find(':');
