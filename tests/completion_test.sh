@@ -81,6 +81,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     check bash tinctor-palette show --from "" -- $formats
     check bash tinctor-palette convert -f gpl sun -- sunset.gpl
     check bash tinctor-palette convert --cursor = 1 -- 1 10 11 12 13 14 15
+    check bash tinctor-palette install --to x -- xterm xfce4-terminal
 else
     echo "SKIP bash: bash-completion is not installed"
 fi
@@ -103,6 +104,7 @@ if command -v fish >/dev/null; then
     check fish tinctor-palette convert --to=gp -- --to=gpl
     check fish tinctor-palette convert -t gp -- gpl
     check fish tinctor-palette convert sun -- sunset.gpl
+    check fish tinctor-palette uninstall --to k -- kitty konsole
 else
     echo "SKIP fish: not installed"
 fi

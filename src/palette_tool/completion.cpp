@@ -2,7 +2,9 @@
 // format names, read from the tables that define them, so no script keeps a list.
 #include "palette_tool/completion.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,14 +81,28 @@ void add_help_options(std::vector<option_row>& rows, const char* help) {
     }
 }
 
-// The options a synopsis shows in brackets ("[--from FORMAT] FILE") that the help
-// text does not list.
+// The options a synopsis shows ("--to TERMINAL [--name NAME] [--dry-run]") that the
+// help text does not list: a word that starts with a dash, and the upper-case word
+// after it as its argument.
 void add_synopsis_options(std::vector<option_row>& rows, std::string_view synopsis) {
-    for (auto open = synopsis.find("[-"); open != std::string_view::npos;
-         open = synopsis.find("[-", open + 1)) {
-        const auto close = synopsis.find(']', open);
-        if (close == std::string_view::npos) break;
-        add_option(rows, synopsis.substr(open + 1, close - open - 1), "");
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < synopsis.size();) {
+        while (at < synopsis.size() && std::strchr(" []|", synopsis[at]) != nullptr) ++at;
+        std::size_t end = at;
+        while (end < synopsis.size() && std::strchr(" []|", synopsis[end]) == nullptr) ++end;
+        if (end > at) words.push_back(synopsis.substr(at, end - at));
+        at = end;
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!words[i].starts_with('-') || words[i] == "-" || words[i] == "--") continue;
+        const bool takes_next = words[i].find('=') == std::string_view::npos && i + 1 < words.size() &&
+                                std::all_of(words[i + 1].begin(), words[i + 1].end(),
+                                            [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+        add_option(rows,
+                   takes_next ? std::string_view(words[i].data(),
+                                                 words[i + 1].data() + words[i + 1].size() - words[i].data())
+                              : words[i],
+                   "");
     }
 }
 
