@@ -196,7 +196,7 @@ TEST(NewFormats, Base16AndBase24SchemesThroughTheirMappings) {
     const auto scheme = [](const char* indent, int slots, bool lower, const char* hash) {
         std::string text;
         for (int n = 0; n < slots; ++n) {
-            char slot[8], value[8];
+            char slot[16], value[16];
             std::snprintf(slot, sizeof slot, lower ? "base%02x" : "base%02X", n < 16 ? n : n - 16 + 0x10);
             std::snprintf(value, sizeof value, "%02x0000", 4 * n);
             text += std::string(indent) + slot + ": \"" + hash + value + "\"\n";
