@@ -89,28 +89,27 @@ int main(int argc, char** argv) {
         {nullptr, 0, nullptr, 0},
     };
     argv[0] = const_cast<char*>("tinctor-palette");  // getopt's messages name the program
-    opterr = 1;
+    opterr = 0;  // its messages would show the arguments raw: option_error shows them
     int c;
     // "+": the options before the command are the program's; the command parses the rest.
     while ((c = getopt_long(argc, argv, "+h", options, nullptr)) != -1) {
         switch (c) {
         case opt_list:
             list_formats();
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exit_bad_input;
+            return finish_output(0);
         case 'h':
             print_help();
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exit_bad_input;
+            return finish_output(0);
         case opt_completion: {
             const char* operand = optind < argc ? argv[optind] : nullptr;
             if (!print_completion(optarg, operand, program_options)) return exit_bad_usage;
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exit_bad_input;
+            return finish_output(0);
         }
         case opt_version:
             std::printf("tinctor-palette %s\n", TINCTOR_VERSION);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exit_bad_input;
+            return finish_output(0);
         default:
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            return exit_bad_usage;
+            return option_error(argv, "+h");
         }
     }
     if (optind >= argc) {
@@ -126,13 +125,8 @@ int main(int argc, char** argv) {
     command_argv[0] = argv[0];
     if (asks_help(command_argc, command_argv)) {
         print_command_help(*command);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exit_bad_input;
+        return finish_output(0);
     }
     optind = 0;  // getopt starts afresh on the command's arguments
-    const int status = command->run(command_argc, command_argv);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "tinctor-palette: cannot write standard output\n");
-        return exit_bad_input;
-    }
-    return status;
+    return finish_output(command->run(command_argc, command_argv));
 }

@@ -113,9 +113,10 @@ TEST(PaletteProgram, BadInputIsReportedWithItsPlaceAndDamagesNothing) {
     EXPECT_EQ(r.err, "tinctor-palette: bad.conf:2: '#zz0000' is not a colour\n");
     EXPECT_EQ(read_text(dir / "keep.conf"), "old");
 
-    // The file's text quoted in a message reaches the terminal with its controls escaped.
+    // The file's text quoted in a message: into a pipe, its bytes (a terminal gets them
+    // visibly, below).
     r = run_palette({"convert", "--from", "kitty", "--to", "hex", "-", "-"}, "color0 \033]0;x\a\xc2\x9b" "2J\n");
-    EXPECT_EQ(r.err, "tinctor-palette: standard input:1: '\\x1B]0;x\\x07\\x9B2J' is not a colour\n");
+    EXPECT_EQ(r.err, "tinctor-palette: standard input:1: '\033]0;x\a\xc2\x9b" "2J' is not a colour\n");
 
     r = run_palette({"convert", "--from", "dac", "-", "keep.conf"}, std::string(40, '\1'), dir.path());
     EXPECT_EQ(r.exit_code, 1);
@@ -220,5 +221,59 @@ TEST(PaletteProgram, EveryKonsoleSchemeConverts) {
         if (e.path().extension() != ".colorscheme") continue;
         const palette_run r = run_palette({"convert", e.path().string(), dir / "out.pal"});
         EXPECT_EQ(r.exit_code, 0) << e.path() << ": " << r.err;
+    }
+}
+
+// Names, options and file content in tinctor-palette's messages act on no terminal.
+TEST(PaletteProgram, MessagesOnATerminalShowControlCharactersVisibly) {
+    scratch_dir dir;
+    write_bytes(dir / "bad\x1b[2J.dac", {'x'});
+    const std::string title = "color0 \033]0;x\a\xc2\x9b2J\n";
+    write_bytes(dir / "title.conf", {title.begin(), title.end()});
+    const struct {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{"show", "./x\x1b]2;owned\x07.pal"}, "cannot read ./x\\x1b]2;owned\\x07.pal"},
+        {{"show", "--\x1b]52;c;aGk=\x07"}, "unrecognized option '--\\x1b]52;c;aGk=\\x07'"},
+        {{"--\x9b"
+          "2J"},
+         "unrecognized option '--\\x9b2J'"},
+        {{"show", "bad\x1b[2J.dac"}, "bad\\x1b[2J.dac"},
+        {{"show", "--from", "kitty", "title.conf"}, "'\\x1b]0;x\\x07\\xc2\\x9b2J' is not a colour"},
+        {{"swap", "1", "\x1b[31m", "a.dac", "b.dac"}, "not '\\x1b[31m'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {TINCTOR_PALETTE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const terminal_run r = run_on_terminal(argv, dir.path());
+        EXPECT_NE(r.exit_code, 0) << c.shown;
+        EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find('\x9b'), std::string::npos) << r.output;
+    }
+}
+
+// Whatever goes to standard output, a full disk there is an error with a message.
+TEST(PaletteProgram, AFullDiskOnStandardOutputIsReported) {
+    scratch_dir dir;
+    write_bytes(dir / "in.pal", std::vector<std::uint8_t>(64, 0));
+    const std::vector<std::vector<std::string>> runs = {
+        {"show", "in.pal"},
+        {"--help"},
+        {"--list-formats"},
+        {"--version"},
+        {"show", "--help"},
+        {"convert", "--help"},
+        {"convert", "--to", "gpl", "in.pal", "-"},
+    };
+    for (const auto& args : runs) {
+        std::vector<std::string> argv = {TINCTOR_PALETTE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const int code = run_child(argv, dir.path(), {"", "/dev/full", dir / "err"});
+        EXPECT_EQ(code, 1) << args[0] << " " << args.back();
+        EXPECT_EQ(read_text(dir / "err"),
+                  "tinctor-palette: cannot write standard output: No space left on device\n")
+            << args[0] << " " << args.back();
     }
 }

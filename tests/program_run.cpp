@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,42 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd, cons
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+terminal_run run_on_terminal(const std::vector<std::string>& argv, const std::string& cwd) {
+    int controller = -1;
+    int terminal = -1;
+    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("no pty");
+    std::vector<std::string> args = argv;
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        std::vector<char*> raw;
+        for (auto& a : args) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        ::close(controller);
+        ::dup2(::open("/dev/null", O_RDONLY), 0);
+        ::dup2(terminal, 1);
+        ::dup2(terminal, 2);
+        ::close(terminal);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    ::close(terminal);
+    terminal_run r;
+    char buffer[4096];
+    for (;;) {  // until the child has gone and the pty reports its end
+        const ssize_t n = ::read(controller, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        r.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(controller);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
 }
 
 program_result run_program(const std::string& keys, const std::vector<std::string>& args,

@@ -46,6 +46,14 @@ struct child_streams {
 // signal that ended it.
 int run_child(const std::vector<std::string>& argv, const std::string& cwd, const child_streams& streams);
 
+// Runs argv in cwd with its standard output and error on a terminal (a pty), its
+// input at its end; everything it wrote there, and its exit status.
+struct terminal_run {
+    int exit_code = -1;
+    std::string output;
+};
+terminal_run run_on_terminal(const std::vector<std::string>& argv, const std::string& cwd);
+
 program_result run_program(const std::string& keys, const std::vector<std::string>& args,
                            const run_options& options = {});
 

@@ -406,3 +406,20 @@ TEST(Saving, ALongNameIsEchoedByItsTailAndSaved) {
     EXPECT_EQ(read_bytes(dir / name), standard_palette_file);
     EXPECT_EQ(r.at(23, 1, 40), std::string(40, ' '));
 }
+
+// A name's control characters act on no terminal: shown as escapes there, while a
+// pipe gets the message byte for byte.
+TEST(CommandLine, AFileNameReachesATerminalVisiblyAndAPipeExactly) {
+    const std::string name = "./x\x1b]2;owned\x07\x1b[2J.pal";
+    const program_result piped = run_program("q", {name});
+    EXPECT_EQ(piped.out, "TINCTOR: Can not open " + name + "\n");
+
+    scratch_dir work;
+    const terminal_run shown =
+        run_on_terminal({TINCTOR_SCRIPT, "--keys", "q", "--dump", work / "dump", "--", name}, work.path());
+    EXPECT_EQ(shown.exit_code, 0);
+    EXPECT_NE(shown.output.find("TINCTOR: Can not open ./x\\x1b]2;owned\\x07\\x1b[2J.pal\r\n"),
+              std::string::npos)
+        << shown.output;
+    EXPECT_EQ(shown.output.find('\x1b'), std::string::npos);
+}

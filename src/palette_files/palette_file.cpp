@@ -42,7 +42,7 @@ std::size_t read_up_to(int fd, std::uint8_t* buffer, std::size_t size) {
 void load_palette_file(const char* name) {
     const int fd = open_regular_file(name);
     if (fd < 0) {
-        con_printf("TINCTOR: Can not open %s\n", name);
+        con_printf("TINCTOR: Can not open %s\n", con_shown(name));
         return;
     }
     // 64 data bytes never take more than 128 stored ones; one more shows whether

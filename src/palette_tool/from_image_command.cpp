@@ -23,9 +23,8 @@ palette vga_palette(const picture& p, sort_by order) {
         sort_colors(result.data(), result.data() + colors.size(),
                     order == sort_by::hue ? color_order::hue : color_order::lightness);
     if (colors.size() < result.size())
-        std::fprintf(stderr,
-                     "tinctor-palette: the picture has only %zu colours; registers %zu to 15 are black\n",
-                     colors.size(), colors.size());
+        print_message("the picture has only " + std::to_string(colors.size()) + " colours; registers " +
+                      std::to_string(colors.size()) + " to 15 are black");
     return result;
 }
 
@@ -44,7 +43,7 @@ int run_from_image(int argc, char** argv) {
             switch (id) {
             case opt_for:
                 if (value != "vga" && value != "terminal")
-                    usage_error("--for takes vga or terminal, not '" + shown_operand(value) + "'");
+                    usage_error("--for takes vga or terminal, not '" + value + "'");
                 for_terminal = value == "terminal";
                 break;
             case opt_sort:
@@ -55,7 +54,7 @@ int run_from_image(int argc, char** argv) {
                 else if (value == "use")
                     order = sort_by::use;
                 else
-                    usage_error("--sort takes lightness, hue or use, not '" + shown_operand(value) + "'");
+                    usage_error("--sort takes lightness, hue or use, not '" + value + "'");
                 break;
             default:
                 light = id == opt_light;

@@ -29,8 +29,7 @@ palette_operation parse_operation(int argc, char** argv, const char* name, const
         } else if (c >= 256 && on_option) {
             on_option(c, optarg);
         } else {
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            std::exit(exit_bad_usage);
+            std::exit(option_error(argv, "f:t:"));
         }
     }
     if (argc - optind != operand_count + 2) usage_error(std::string(name) + " takes " + operands_text);
@@ -40,20 +39,13 @@ palette_operation parse_operation(int argc, char** argv, const char* name, const
     return op;
 }
 
-std::string shown_operand(const std::string& text) {
-    std::string out;
-    for (const unsigned char ch : text) out += ch < 0x20 || ch == 0x7f ? '?' : static_cast<char>(ch);
-    return out;
-}
-
 int register_operand(const char* what, const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
     const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
     if (!digits || *end != '\0' || errno != 0 || v >= color_text_registers)
-        usage_error(std::string(what) + " must be a register from 0 to 15, not '" + shown_operand(text) +
-                    "'");
+        usage_error(std::string(what) + " must be a register from 0 to 15, not '" + text + "'");
     return static_cast<int>(v);
 }
 

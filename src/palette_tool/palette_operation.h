@@ -27,8 +27,6 @@ palette_operation parse_operation(int argc, char** argv, const char* name, const
                                   int operand_count, std::span<const option> own = {},
                                   const std::function<void(int id, const char* arg)>& on_option = {});
 
-// An operand as it may be shown on a terminal: control characters become '?'.
-std::string shown_operand(const std::string& text);
 // A register 0-15 given as an operand named what; a usage error otherwise.
 int register_operand(const char* what, const std::string& text);
 // The registers from first to last (either order) as a pair, lower first.

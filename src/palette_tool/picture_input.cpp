@@ -20,7 +20,7 @@ constexpr std::size_t picture_file_max_bytes = std::size_t{1} << 30;
 }  // namespace
 
 picture load_picture(const std::string& path) {
-    const std::string name = shown_operand(display_name(path));
+    const std::string name = display_name(path);
     const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) input_error("cannot read " + name + ": " + std::strerror(errno));
     struct stat st;
@@ -41,7 +41,6 @@ picture load_picture(const std::string& path) {
     if (fd != STDIN_FILENO) ::close(fd);
     picture p;
     std::string error;
-    if (!decode_picture(bytes.data(), bytes.size(), p, error))
-        input_error(name + ": " + shown_operand(error));
+    if (!decode_picture(bytes.data(), bytes.size(), p, error)) input_error(name + ": " + error);
     return p;
 }

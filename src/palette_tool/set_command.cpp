@@ -20,8 +20,8 @@ std::uint8_t six_bit_hex(const char* what, const std::string& text) {
         value = value * 16 + (d < 0 ? 0 : d);
     }
     if (!ok || value > color_dac_max)
-        usage_error(std::string(what) + " must be a six-bit value in hexadecimal, 0 to 3f, not '" +
-                    shown_operand(text) + "'");
+        usage_error(std::string(what) + " must be a six-bit value in hexadecimal, 0 to 3f, not '" + text +
+                    "'");
     return static_cast<std::uint8_t>(value);
 }
 

@@ -16,7 +16,7 @@ int run_sort(int argc, char** argv) {
     const palette_operation op =
         parse_operation(argc, argv, "sort", "FIRST LAST INPUT OUTPUT", 2, own, [&](int, const char* arg) {
             if (!color_order_named(arg, order))
-                usage_error("--by takes lightness or hue, not '" + shown_operand(arg) + "'");
+                usage_error(std::string("--by takes lightness or hue, not '") + arg + "'");
         });
     const register_range r = range_operands(op, 0);
     return run_operation(

@@ -45,7 +45,7 @@ int run_spread(int argc, char** argv) {
             }
             const std::string space = arg;
             if (space != "oklab" && space != "rgb")
-                usage_error("--space takes oklab or rgb, not '" + shown_operand(space) + "'");
+                usage_error("--space takes oklab or rgb, not '" + space + "'");
             in_rgb = space == "rgb";
         });
     const register_range r = range_operands(op, 0);
@@ -79,7 +79,7 @@ int run_spread(int argc, char** argv) {
                                      ": registers " + std::to_string(i - 1) + " and " + std::to_string(i) +
                                      " would both be " + six_bit_text(prev);
             if (!allow_repeats) input_error(what + " (--allow-repeats writes the ramp anyway)");
-            std::fprintf(stderr, "tinctor-palette: warning: %s\n", what.c_str());
+            print_message("warning: " + what);
             break;
         }
     });

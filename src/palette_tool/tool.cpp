@@ -2,6 +2,7 @@
 #include "palette_tool/tool.h"
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "color/color_levels.h"
 #include "palette_files/file_output.h"
 #include "palette_tool/commands.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -46,27 +48,6 @@ bool write_all(int fd, const byte_string& bytes) {
     return true;
 }
 
-// A message as the terminal may show it: control characters (C0, DEL and C1, which
-// a file's text or a file's name may hold) written as \xNN.
-std::string printable(const std::string& message) {
-    std::string out;
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        const auto c = static_cast<unsigned char>(message[i]);
-        const bool c1_in_utf8 = c == 0xC2 && i + 1 < message.size() &&
-                                static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
-                                static_cast<unsigned char>(message[i + 1]) <= 0x9F;
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c1_in_utf8) {
-            const unsigned value = c1_in_utf8 ? static_cast<unsigned char>(message[++i]) : c;
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string usage_lines() {
@@ -79,14 +60,46 @@ std::string usage_lines() {
     return text + "  or:  tinctor-palette --list-formats | --help | --version\n";
 }
 
+void print_message(const std::string& message) {
+    std::fprintf(stderr, "tinctor-palette: %s\n", text_for(STDERR_FILENO, message).c_str());
+}
+
+int finish_output(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    print_message("cannot write standard output" +
+                  (errno != 0 ? ": " + std::string(std::strerror(errno)) : ""));
+    return exit_bad_input;
+}
+
 void usage_error(const std::string& message) {
-    std::fprintf(stderr, "tinctor-palette: %s\n%sTry 'tinctor-palette --help' for more information.\n",
-                 printable(message).c_str(), usage_lines().c_str());
+    print_message(message);
+    std::fprintf(stderr, "%sTry 'tinctor-palette --help' for more information.\n", usage_lines().c_str());
     std::exit(exit_bad_usage);
 }
 
+int option_error(char** argv, const char* short_options) {
+    // getopt_long has moved past the argument it could not take.
+    const std::string argument = optind > 0 ? argv[optind - 1] : "";
+    const std::string name = argument.substr(0, argument.find('='));
+    const bool long_option = argument.rfind("--", 0) == 0;
+    std::string message;
+    if (long_option && optopt == 0)
+        message = "unrecognized option '" + argument + "'";
+    else if (long_option)
+        message = "option '" + name +
+                  (name.size() < argument.size() ? "' doesn't allow an argument" : "' requires an argument");
+    else if (optopt != 0 && optopt != ':' && std::strchr(short_options, optopt) != nullptr)
+        message = std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'";
+    else
+        message = std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+    print_message(message);
+    std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+    return exit_bad_usage;
+}
+
 void input_error(const std::string& message) {
-    std::fprintf(stderr, "tinctor-palette: %s\n", printable(message).c_str());
+    print_message(message);
     std::exit(exit_bad_input);
 }
 
@@ -158,10 +171,8 @@ loaded_palette load_input(const std::string& path, const palette_format* from) {
     try {
         loaded_palette loaded = load_palette(bytes, path, from);
         if (loaded.guessed)
-            std::fprintf(stderr, "tinctor-palette: %s: guessed the format %s from the content\n",
-                         printable(name).c_str(), loaded.format->name);
-        for (const auto& line : describe_notes(name, loaded.notes))
-            std::fprintf(stderr, "tinctor-palette: %s\n", printable(line).c_str());
+            print_message(name + ": guessed the format " + loaded.format->name + " from the content");
+        for (const auto& line : describe_notes(name, loaded.notes)) print_message(line);
         return loaded;
     } catch (const bad_input& error) {
         input_error(describe_error(name, error));

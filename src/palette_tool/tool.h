@@ -9,10 +9,19 @@
 constexpr int exit_bad_input = 1;
 constexpr int exit_bad_usage = 2;
 
+// Prints "tinctor-palette: MESSAGE" on standard error, its control characters
+// written visibly where that is a terminal.
+void print_message(const std::string& message);
+// Flushes standard output: status when all of it was written, else 1 with a message
+// (a full disk, a closed pipe).
+int finish_output(int status);
 // The usage lines of every command.
 std::string usage_lines();
 // Prints the message, the usage lines and a pointer to --help; exits with 2.
 [[noreturn]] void usage_error(const std::string& message);
+// Reports the option getopt_long (with opterr 0) could not take, as getopt_long would
+// with its control characters shown; returns 2.
+int option_error(char** argv, const char* short_options);
 // Prints the message; exits with 1.
 [[noreturn]] void input_error(const std::string& message);
 

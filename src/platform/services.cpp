@@ -2,6 +2,8 @@
 // device; the front end the executable links is shown it and asked for keys.
 #include "platform/services.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/system.h"
 #include "platform/vga/vga_device.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -112,6 +115,13 @@ int kbd_read_key() {
     const int code = read_code();
     if (code < 0) sys_exit(sys_break_exit_code);
     return code;
+}
+
+const char* con_shown(const char* name) {
+    if (!shows_on_terminal(STDOUT_FILENO)) return name;
+    static std::string shown;
+    shown = visible_text(name);
+    return shown.c_str();
 }
 
 void con_printf(const char* format, ...) {

@@ -9,6 +9,7 @@
 #include "palette_tool/install/installer.h"
 #include "palette_tool/install/run_program.h"
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ public:
                         : (yml.empty() ? dir + "/alacritty.yml" : yml);
         own_ = dir + (toml_ ? "/tinctor-palette.toml" : "/tinctor-palette.yml");
         if (own_.find('\'') != std::string::npos)
-            input_error("cannot import a path with ' in it: " + printable(own_));
+            input_error("cannot import a path with ' in it: " + visible_text(own_));
     }
 
     void reload(bool, bool) override {
@@ -116,7 +117,7 @@ protected:
                 while (after < text.lines.size() && trim(text.lines[after]).starts_with('-')) ++after;
             insert_line(text, after, list_item());
         } else if (!add_to_flow_list(line, quoted())) {
-            input_error(printable(config_) + ":" + std::to_string(at + 1) + ": cannot add to this import");
+            input_error(visible_text(config_) + ":" + std::to_string(at + 1) + ": cannot add to this import");
         }
     }
 

@@ -12,6 +12,7 @@
 
 #include "palette_files/file_output.h"
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 text_lines lines_of_bytes(const byte_string& bytes) {
     text_lines text;
@@ -69,26 +70,11 @@ std::string config_folder() {
     return home_folder() + "/.config";
 }
 
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\t' || (c >= 0x20 && c < 0x7f) || c >= 0xa0) {
-            out.push_back(ch);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 std::optional<byte_string> file_now(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return std::nullopt;
-        input_error("cannot read " + printable(path) + ": " + std::strerror(errno));
+        input_error("cannot read " + visible_text(path) + ": " + std::strerror(errno));
     }
     return read_input(path);
 }
@@ -134,7 +120,7 @@ const char* role_name(file_change::role r) {
 void show_lines(const byte_string& bytes, std::size_t from, std::size_t to, char mark) {
     const text_lines text = lines_of_bytes(bytes);
     for (std::size_t i = from; i < to && i < text.lines.size(); ++i)
-        std::printf("  %zu %c %s\n", i + 1, mark, printable(text.lines[i]).c_str());
+        std::printf("  %zu %c %s\n", i + 1, mark, visible_text(text.lines[i]).c_str());
 }
 
 // The lines that differ, as the line numbers and texts removed and added.
@@ -156,7 +142,7 @@ void show_difference(const byte_string& before, const byte_string& after) {
 void change_set::put_own_file(const std::string& path, const byte_string& bytes, bool folder_is_ours) {
     const auto before = file_now(path);
     if (before && !folder_is_ours && !is_ours(*before))
-        input_error(printable(path) + " is not a file of TINCTOR's; move it away first");
+        input_error(visible_text(path) + " is not a file of TINCTOR's; move it away first");
     changes_.push_back({path, before, bytes, file_change::role::own_palette});
 }
 
@@ -164,7 +150,7 @@ void change_set::remove_own_file(const std::string& path, bool folder_is_ours) {
     const auto before = file_now(path);
     if (!before) return;
     if (!folder_is_ours && !is_ours(*before)) {
-        warn(printable(path) + " is not a file of TINCTOR's: left as it is");
+        warn(visible_text(path) + " is not a file of TINCTOR's: left as it is");
         return;
     }
     changes_.push_back({path, before, std::nullopt, file_change::role::own_palette});
@@ -193,7 +179,7 @@ void change_set::restore_user_file(const std::string& path, const byte_string& b
     if (saved && *saved == bytes)
         changes_.push_back({backup, saved, std::nullopt, file_change::role::backup});
     else if (saved)
-        note("kept the backup " + printable(backup) + ": the configuration has changed since it was made");
+        note("kept the backup " + visible_text(backup) + ": the configuration has changed since it was made");
 }
 
 void change_set::change_setting(const std::string& name, const std::string& before, const std::string& after,
@@ -213,7 +199,7 @@ void change_set::show(const char* unchanged) const {
     if (!changes_anything()) std::printf("Nothing to change: %s.\n", unchanged);
     for (const auto& c : changes_) {
         if (c.before == c.after) continue;
-        const std::string name = printable(c.path);
+        const std::string name = visible_text(c.path);
         if (!c.after) {
             std::printf("Would remove %s (%s)\n", name.c_str(), role_name(c.kind));
         } else if (!c.before) {
@@ -229,11 +215,11 @@ void change_set::show(const char* unchanged) const {
     }
     for (const auto& s : settings_) {
         if (s.before == s.after) continue;
-        std::printf("Would set %s:\n  - %s\n  + %s\n", printable(s.name).c_str(),
-                    s.before.empty() ? "(not set)" : printable(s.before).c_str(),
-                    s.after.empty() ? "(not set)" : printable(s.after).c_str());
+        std::printf("Would set %s:\n  - %s\n  + %s\n", visible_text(s.name).c_str(),
+                    s.before.empty() ? "(not set)" : visible_text(s.before).c_str(),
+                    s.after.empty() ? "(not set)" : visible_text(s.after).c_str());
     }
-    for (const auto& w : warnings_) std::fprintf(stderr, "tinctor-palette: warning: %s\n", w.c_str());
+    for (const auto& w : warnings_) print_message("warning: " + w);
     for (const auto& n : notes_) std::printf("%s\n", n.c_str());
 }
 
@@ -254,25 +240,25 @@ void change_set::commit() const {
         if (c.before == c.after) continue;
         errno = 0;
         if ((c.after && !make_folders(c.path, folders)) || !put_file(c.path, c.after))
-            undo_all("cannot write " + printable(c.path) + ": " +
+            undo_all("cannot write " + visible_text(c.path) + ": " +
                      (errno != 0 ? std::strerror(errno) : "failed"));
         done.push_back(&c);
     }
     for (const auto& s : settings_) {
         if (s.before == s.after) continue;
-        if (!s.put(s.after)) undo_all("cannot set " + printable(s.name));
+        if (!s.put(s.after)) undo_all("cannot set " + visible_text(s.name));
         set.push_back(&s);
     }
     if (done.empty() && set.empty()) std::printf("Nothing to change.\n");
     for (const auto* c : done) {
-        const std::string name = printable(c->path);
+        const std::string name = visible_text(c->path);
         const char* what = !c->after ? "Removed" : !c->before ? "Created" : "Changed";
         if (c->kind == file_change::role::backup && c->after)
             std::printf("Saved a backup of the configuration as %s\n", name.c_str());
         else
             std::printf("%s %s (%s)\n", what, name.c_str(), role_name(c->kind));
     }
-    for (const auto* s : set) std::printf("Set %s\n", printable(s->name).c_str());
-    for (const auto& w : warnings_) std::fprintf(stderr, "tinctor-palette: warning: %s\n", w.c_str());
+    for (const auto* s : set) std::printf("Set %s\n", visible_text(s->name).c_str());
+    for (const auto& w : warnings_) print_message("warning: " + w);
     for (const auto& n : notes_) std::printf("%s\n", n.c_str());
 }

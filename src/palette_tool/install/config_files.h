@@ -27,10 +27,6 @@ bool remove_line(text_lines& text, const std::string& line);
 std::string home_folder();
 std::string config_folder();
 
-// text with control characters and bytes that are not printable shown as \xNN, so
-// that nothing from a file or a name reaches the terminal raw.
-std::string printable(std::string_view text);
-
 // A file as it is now: its bytes, or nothing when there is no such file. Exits with a
 // message when it exists but cannot be read.
 std::optional<byte_string> file_now(const std::string& path);

@@ -9,6 +9,7 @@
 #include "palette_tool/install/installer.h"
 #include "palette_tool/install/run_program.h"
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ public:
         for (const auto& [key, before, ours] : record_of(*recorded).keys) {
             const std::string now = dconf_read(key);
             if (now != ours) {
-                changes.note("kept " + printable(key) + ", changed since install");
+                changes.note("kept " + visible_text(key) + ", changed since install");
                 continue;
             }
             changes.change_setting(key, now, before,

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 namespace {
 enum option_id { opt_dry_run = 256 };
@@ -42,16 +43,15 @@ install_options parse_install_options(int argc, char** argv, bool with_from) {
             }
             [[fallthrough]];
         default:
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            std::exit(exit_bad_usage);
+            std::exit(option_error(argv, with_from ? "t:n:f:" : "t:n:"));
         }
     }
     std::string names;
     for (const auto& t : terminal_entries()) names += std::string(names.empty() ? "" : ", ") + t.name;
     if (to.empty()) usage_error("name the terminal with --to: one of " + names);
     o.terminal = terminal_named(to);
-    if (o.terminal == nullptr) usage_error("unknown terminal '" + printable(to) + "': one of " + names);
-    if (named && (o.name.empty() || o.name.size() > 64 || printable(o.name) != o.name ||
+    if (o.terminal == nullptr) usage_error("unknown terminal '" + visible_text(to) + "': one of " + names);
+    if (named && (o.name.empty() || o.name.size() > 64 || visible_text(o.name) != o.name ||
                   o.name.find_first_of("/\\'\"[]") != std::string::npos))
         usage_error("--name takes up to 64 printable characters without / \\ ' \" [ or ]");
     o.installer = o.terminal->make();

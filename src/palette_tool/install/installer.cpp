@@ -2,6 +2,7 @@
 #include "palette_tool/install/installer.h"
 
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 std::span<const terminal_entry> terminal_entries() {
     static const terminal_entry table[] = {
@@ -57,15 +58,16 @@ void include_installer::add_include(text_lines& text) const {
 void include_installer::install(const palette& colors, const std::string&, change_set& changes) {
     const std::string own = own_path(), config = config_path();
     for (const auto& path : {own, config})
-        if (printable(path) != path) input_error("cannot install into " + printable(path) + ": an odd name");
+        if (visible_text(path) != path)
+            input_error("cannot install into " + visible_text(path) + ": an odd name");
     changes.put_own_file(own, own_bytes(colors));
     const auto before = file_now(config);
     text_lines text = before ? lines_of_bytes(*before) : text_lines{};
     add_include(text);
     changes.change_user_file(config, before, text);
     for (const auto i : overriding(text))
-        changes.warn(printable(config) + ":" + std::to_string(i + 1) + ": '" + printable(text.lines[i]) +
-                     "' sets a colour: " + why_it_wins());
+        changes.warn(visible_text(config) + ":" + std::to_string(i + 1) + ": '" +
+                     visible_text(text.lines[i]) + "' sets a colour: " + why_it_wins());
 }
 
 void include_installer::uninstall(const std::string&, change_set& changes) {
@@ -75,7 +77,7 @@ void include_installer::uninstall(const std::string&, change_set& changes) {
         if (remove_include(text))
             changes.restore_user_file(config, *before, text);
         else
-            changes.note(printable(config) + " has no include of ours");
+            changes.note(visible_text(config) + " has no include of ours");
     }
     changes.remove_own_file(own_path());
 }

@@ -3,6 +3,7 @@
 
 #include "interchange/ini_walk.h"
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ void set_keys(text_lines& text, const std::vector<ini_key>& keys) {
 
 void install_keys(const std::string& path, const std::string& record, const std::vector<ini_key>& keys,
                   change_set& changes) {
-    if (printable(path) != path) input_error("cannot install into " + printable(path) + ": an odd name");
+    if (visible_text(path) != path)
+        input_error("cannot install into " + visible_text(path) + ": an odd name");
     changes.put_own_file(record, record_of(path, keys));
     const auto before = file_now(path);
     text_lines text = before ? lines_of_bytes(*before) : text_lines{};
@@ -98,7 +100,7 @@ void install_keys(const std::string& path, const std::string& record, const std:
 void uninstall_keys(const std::string& path, const std::string& record, change_set& changes) {
     const auto recorded = file_now(record);
     if (!recorded) {
-        changes.note("Nothing of ours is set in " + printable(path));
+        changes.note("Nothing of ours is set in " + visible_text(path));
         return;
     }
     const auto before = file_now(path);
@@ -109,7 +111,7 @@ void uninstall_keys(const std::string& path, const std::string& record, change_s
         for (const auto& k : keys_of_record(*recorded)) {
             const std::size_t at = key_line(text, k.section, k.key);
             if (at == text.lines.size() || text.lines[at] != line_of(k)) {
-                changes.note("kept " + printable(path) + ": " + k.key + ", changed since install");
+                changes.note("kept " + visible_text(path) + ": " + k.key + ", changed since install");
                 continue;
             }
             const std::size_t was = key_line(backup, k.section, k.key);

@@ -6,6 +6,7 @@
 
 #include "palette_tool/install/key_installer.h"
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ private:
         if (at == text.lines.size()) return "";
         const std::string& line = text.lines[at];
         std::string value = line.substr(line.find('=') + 1);
-        return value.find('/') == std::string::npos && printable(value) == value ? value : "";
+        return value.find('/') == std::string::npos && visible_text(value) == value ? value : "";
     }
 };
 

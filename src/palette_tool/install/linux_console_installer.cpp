@@ -4,6 +4,7 @@
 
 #include "palette_tool/install/installer.h"
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ public:
             std::printf(
                 "Load it on the console (as root): setvtrgb %s\n"
                 "For every boot, where console-setup loads /etc/vtrgb: cp %s /etc/vtrgb\n",
-                printable(path()).c_str(), printable(path()).c_str());
+                visible_text(path()).c_str(), visible_text(path()).c_str());
         else
             std::printf(
                 "The console keeps its colours until setvtrgb vga (as root) or a reboot;\n"

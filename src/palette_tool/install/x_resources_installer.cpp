@@ -8,6 +8,7 @@
 #include "palette_tool/install/installer.h"
 #include "palette_tool/install/run_program.h"
 #include "palette_tool/tool.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class x_resources_installer : public include_installer {
 public:
     explicit x_resources_installer(const x_terminal& t) : t_(t) {
         if (own_path().find('"') != std::string::npos)
-            input_error("cannot #include a path with \" in it: " + printable(own_path()));
+            input_error("cannot #include a path with \" in it: " + visible_text(own_path()));
     }
 
     void reload(bool dry_run, bool installed) override {
@@ -41,7 +42,7 @@ public:
         if (display == nullptr || display[0] == '\0' || !program_exists("xrdb")) {
             std::printf(
                 "No X display here: the resources are read at your next login (or run xrdb -merge %s).\n",
-                printable(config_path()).c_str());
+                visible_text(config_path()).c_str());
             return;
         }
         if (dry_run) {
