@@ -115,8 +115,12 @@ TEST(PaletteProgram, BadInputIsReportedWithItsPlaceAndDamagesNothing) {
 
     // The file's text quoted in a message: into a pipe, its bytes (a terminal gets them
     // visibly, below).
-    r = run_palette({"convert", "--from", "kitty", "--to", "hex", "-", "-"}, "color0 \033]0;x\a\xc2\x9b" "2J\n");
-    EXPECT_EQ(r.err, "tinctor-palette: standard input:1: '\033]0;x\a\xc2\x9b" "2J' is not a colour\n");
+    r = run_palette({"convert", "--from", "kitty", "--to", "hex", "-", "-"},
+                    "color0 \033]0;x\a\xc2\x9b"
+                    "2J\n");
+    EXPECT_EQ(r.err,
+              "tinctor-palette: standard input:1: '\033]0;x\a\xc2\x9b"
+              "2J' is not a colour\n");
 
     r = run_palette({"convert", "--from", "dac", "-", "keep.conf"}, std::string(40, '\1'), dir.path());
     EXPECT_EQ(r.exit_code, 1);
@@ -228,7 +232,9 @@ TEST(PaletteProgram, EveryKonsoleSchemeConverts) {
 TEST(PaletteProgram, MessagesOnATerminalShowControlCharactersVisibly) {
     scratch_dir dir;
     write_bytes(dir / "bad\x1b[2J.dac", {'x'});
-    const std::string title = "color0 \033]0;x\a\xc2\x9b2J\n";
+    const std::string title =
+        "color0 \033]0;x\a\xc2\x9b"
+        "2J\n";
     write_bytes(dir / "title.conf", {title.begin(), title.end()});
     const struct {
         std::vector<std::string> args;
