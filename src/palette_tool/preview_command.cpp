@@ -25,16 +25,15 @@ int run_preview(int argc, char** argv) {
             else if (kind == "none")
                 dither = dither_kind::none;
             else
-                usage_error("--dither takes ordered, diffusion or none, not '" + shown_operand(kind) + "'");
+                usage_error("--dither takes ordered, diffusion or none, not '" + kind + "'");
         });
     if (op.to != nullptr) usage_error("preview writes a PNG picture: --to is for palettes");
     const loaded_palette loaded = load_input(op.operands[0], op.from);
     const picture p = load_picture(op.input);
     const rendered_picture drawn = render_in_palette(p, loaded.colors, dither);
     if (drawn.mapped_indices > 0)
-        std::fprintf(stderr,
-                     "tinctor-palette: %ld pixels have indices past 15; they take the nearest colour\n",
-                     drawn.mapped_indices);
+        print_message(std::to_string(drawn.mapped_indices) +
+                      " pixels have indices past 15; they take the nearest colour");
     std::uint8_t palette_rgb[3 * color_text_registers];
     for (int i = 0; i < color_text_registers; ++i)
         for (int k = 0; k < 3; ++k)
