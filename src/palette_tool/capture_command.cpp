@@ -90,8 +90,7 @@ int run_capture(int argc, char** argv) {
     int c;
     while ((c = getopt_long(argc, argv, "t:", options, nullptr)) != -1) {
         if (c != 't') {
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            return exit_bad_usage;
+            return option_error(argv, "t:");
         }
         to = named_format(optarg);
     }
