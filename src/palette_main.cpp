@@ -88,8 +88,9 @@ int main(int argc, char** argv) {
         {"completion", required_argument, nullptr, opt_completion},
         {nullptr, 0, nullptr, 0},
     };
+    show_errors_visibly();
     argv[0] = const_cast<char*>("tinctor-palette");  // getopt's messages name the program
-    opterr = 0;  // its messages would show the arguments raw: option_error shows them
+    opterr = 1;
     int c;
     // "+": the options before the command are the program's; the command parses the rest.
     while ((c = getopt_long(argc, argv, "+h", options, nullptr)) != -1) {
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
             std::printf("tinctor-palette %s\n", TINCTOR_VERSION);
             return finish_output(0);
         default:
-            return option_error(argv, "+h");
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            return exit_bad_usage;
         }
     }
     if (optind >= argc) {

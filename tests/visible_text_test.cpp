@@ -30,6 +30,8 @@ TEST(VisibleText, EveryByteThatCouldActIsWrittenVisibly) {
         {"big\xf4\x90\x80\x80", "big\\xf4\\x90\\x80\\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(visible_text(c.text), c.shown) << c.shown;
+    // Whole messages keep their line ends and tabs.
+    EXPECT_EQ(visible_lines("one \x1b[2J\n\ttwo\x07\n"), "one \\x1b[2J\n\ttwo\\x07\n");
 }
 
 TEST(VisibleText, OnlyATerminalGetsTheVisibleForm) {

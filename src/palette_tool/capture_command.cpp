@@ -90,7 +90,8 @@ int run_capture(int argc, char** argv) {
     int c;
     while ((c = getopt_long(argc, argv, "t:", options, nullptr)) != -1) {
         if (c != 't') {
-            return option_error(argv, "t:");
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            return exit_bad_usage;
         }
         to = named_format(optarg);
     }

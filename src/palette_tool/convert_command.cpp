@@ -44,7 +44,8 @@ int run_convert(int argc, char** argv) {
             cursor_given = true;
             break;
         default:
-            return option_error(argv, "f:t:");
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            return exit_bad_usage;
         }
     }
     // The cursor follows the foreground unless it is given.

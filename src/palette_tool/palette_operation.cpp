@@ -29,7 +29,8 @@ palette_operation parse_operation(int argc, char** argv, const char* name, const
         } else if (c >= 256 && on_option) {
             on_option(c, optarg);
         } else {
-            std::exit(option_error(argv, "f:t:"));
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            std::exit(exit_bad_usage);
         }
     }
     if (argc - optind != operand_count + 2) usage_error(std::string(name) + " takes " + operands_text);

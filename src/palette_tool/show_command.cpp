@@ -19,7 +19,8 @@ int run_show(int argc, char** argv) {
     int c;
     while ((c = getopt_long(argc, argv, "f:", options, nullptr)) != -1) {
         if (c != 'f') {
-            return option_error(argv, "f:");
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            return exit_bad_usage;
         }
         from = named_format(optarg);
     }

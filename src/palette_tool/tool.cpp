@@ -2,7 +2,6 @@
 #include "palette_tool/tool.h"
 
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +59,33 @@ std::string usage_lines() {
     return text + "  or:  tinctor-palette --list-formats | --help | --version\n";
 }
 
+namespace {
+
+// Writes what the program puts on standard error with its control characters shown,
+// line ends and tabs kept: getopt's complaints and every other message.
+ssize_t write_visibly(void*, const char* data, std::size_t size) {
+    const std::string shown = visible_lines(std::string_view(data, size));
+    for (std::size_t done = 0; done < shown.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, shown.data() + done, shown.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+void show_errors_visibly() {
+    if (!shows_on_terminal(STDERR_FILENO)) return;
+    cookie_io_functions_t calls{};
+    calls.write = write_visibly;
+    FILE* visible = ::fopencookie(nullptr, "w", calls);
+    if (visible == nullptr) return;
+    std::setvbuf(visible, nullptr, _IOLBF, 0);
+    stderr = visible;
+}
+
 void print_message(const std::string& message) {
     std::fprintf(stderr, "tinctor-palette: %s\n", text_for(STDERR_FILENO, message).c_str());
 }
@@ -76,26 +102,6 @@ void usage_error(const std::string& message) {
     print_message(message);
     std::fprintf(stderr, "%sTry 'tinctor-palette --help' for more information.\n", usage_lines().c_str());
     std::exit(exit_bad_usage);
-}
-
-int option_error(char** argv, const char* short_options) {
-    // getopt_long has moved past the argument it could not take.
-    const std::string argument = optind > 0 ? argv[optind - 1] : "";
-    const std::string name = argument.substr(0, argument.find('='));
-    const bool long_option = argument.rfind("--", 0) == 0;
-    std::string message;
-    if (long_option && optopt == 0)
-        message = "unrecognized option '" + argument + "'";
-    else if (long_option)
-        message = "option '" + name +
-                  (name.size() < argument.size() ? "' doesn't allow an argument" : "' requires an argument");
-    else if (optopt != 0 && optopt != ':' && std::strchr(short_options, optopt) != nullptr)
-        message = std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'";
-    else
-        message = std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
-    print_message(message);
-    std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-    return exit_bad_usage;
 }
 
 void input_error(const std::string& message) {

@@ -9,6 +9,9 @@
 constexpr int exit_bad_input = 1;
 constexpr int exit_bad_usage = 2;
 
+// Where standard error is a terminal, makes everything written to stderr show its
+// control characters visibly (getopt's complaints quote arguments as they are).
+void show_errors_visibly();
 // Prints "tinctor-palette: MESSAGE" on standard error, its control characters
 // written visibly where that is a terminal.
 void print_message(const std::string& message);
@@ -19,9 +22,6 @@ int finish_output(int status);
 std::string usage_lines();
 // Prints the message, the usage lines and a pointer to --help; exits with 2.
 [[noreturn]] void usage_error(const std::string& message);
-// Reports the option getopt_long (with opterr 0) could not take, as getopt_long would
-// with its control characters shown; returns 2.
-int option_error(char** argv, const char* short_options);
 // Prints the message; exits with 1.
 [[noreturn]] void input_error(const std::string& message);
 

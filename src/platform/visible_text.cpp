@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -66,6 +67,17 @@ std::string visible_text(std::string_view text) {
                 append_escape(out, static_cast<unsigned char>(text[at + i]));
             at += bytes;
         }
+    }
+    return out;
+}
+
+std::string visible_lines(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\n\t", at), text.size());
+        out += visible_text(text.substr(at, end - at));
+        if (end < text.size()) out += text[end];
+        at = end + 1;
     }
     return out;
 }

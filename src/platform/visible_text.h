@@ -15,5 +15,8 @@ bool shows_on_terminal(int fd);
 // visible once is not changed again.
 std::string visible_text(std::string_view text);
 
+// visible_text(text) with its line ends and tabs kept, for whole messages.
+std::string visible_lines(std::string_view text);
+
 // visible_text(text) where fd is a terminal, else text unchanged.
 std::string text_for(int fd, std::string_view text);

@@ -43,7 +43,8 @@ install_options parse_install_options(int argc, char** argv, bool with_from) {
             }
             [[fallthrough]];
         default:
-            std::exit(option_error(argv, with_from ? "t:n:f:" : "t:n:"));
+            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+            std::exit(exit_bad_usage);
         }
     }
     std::string names;
