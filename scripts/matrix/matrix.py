@@ -297,9 +297,10 @@ def run_scenario(host, name, tinctor, exit_name, fault, shots, size=(80, 25), ba
         log = os.path.join(work, "program.log")
         if type_ahead:
             got["ended"] = wait_file(stage, "exited", limit=8) is not None
-            keys = os.open(os.path.join(work, "keys"), os.O_WRONLY)
-            if not got["ended"]:
+            if not got["ended"]:  # the proxy still reads the keys: end it with another
+                keys = os.open(os.path.join(work, "keys"), os.O_WRONLY | os.O_NONBLOCK)
                 os.write(keys, EXIT_KEYS[exit_name])
+                os.close(keys)
         else:
             wait_quiet(log)
             shoot("start")
@@ -310,7 +311,7 @@ def run_scenario(host, name, tinctor, exit_name, fault, shots, size=(80, 25), ba
             wait_quiet(log, quiet=1.0, limit=6)
             shoot("keys")
             os.write(keys, EXIT_KEYS[exit_name])
-        os.close(keys)
+            os.close(keys)
         if wait_file(stage, "exited", limit=15) is None:
             raise RuntimeError(f"tinctor did not end after {exit_name}")
         time.sleep(0.6)
