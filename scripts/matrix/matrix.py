@@ -603,6 +603,8 @@ def main():
     ap.add_argument("--socket", help="the name of the tmux and screen sockets")
     a = ap.parse_args()
     hosts.configure(a.display_base, a.socket)
+    # ended from outside: the hosts' own ending still runs (no Xvfb or sway left over)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     names = a.only or hosts.main_terminals()
     os.makedirs(a.docs, exist_ok=True)
     shots = a.shots or work_dir("tinctor-matrix-shots-")
