@@ -56,6 +56,10 @@ LIVE = {"kitty": {}, "alacritty": {".config/alacritty/alacritty.yml": "font:\n  
         "xfce4-terminal": {".config/xfce4/terminal/terminalrc": "[Configuration]\nMiscBell=FALSE\n"},
         "gnome-terminal": {}}
 
+# kitty 0.26 reloads its configuration on SIGUSR1 but keeps the 16 colours of the
+# windows already open: only its new windows take them.
+KEEPS_OPEN_WINDOWS = {"kitty"}
+
 SHOW_LIVE = SHOW.replace('screen_io.hand_shake(sys.argv[1], "shown")', """screen_io.hand_shake(sys.argv[1], "before")
 import subprocess
 import os
@@ -317,8 +321,8 @@ def main():
         print("\n| terminal | an open window takes the install |\n|---|---|")
         for name in [t for t in a.only if t in LIVE]:
             live = check_live(name, os.path.abspath(a.palette_tool), shots)
-            bad = bad or not live
-            print(f"| {name} | {'yes' if live else 'NO'} |")
+            bad = bad or live != (name not in KEEPS_OPEN_WINDOWS)
+            print(f"| {name} | {'yes' if live else 'no'} |")
     if a.capture is not None:
         names = a.capture or ["xterm", "urxvt", "st", "mlterm", "kitty", "alacritty", "foot",
                               "xfce4-terminal", "gnome-terminal"]
