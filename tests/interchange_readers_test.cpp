@@ -2,7 +2,9 @@
 // test skips, saying why, where the program is not installed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "interchange/formats.h"
 #include "interchange_test_palettes.h"
@@ -181,4 +183,55 @@ TEST(RealReaders, GimpLoadsTheGplPalette) {
                 std::to_string((c.green << 2) | (c.green >> 4)) + " " +
                 std::to_string((c.blue << 2) | (c.blue >> 4)) + ";";
     EXPECT_NE(r.err.find(want), std::string::npos) << r.err;
+}
+
+// xfce4-terminal under a virtual X server, with our scheme's keys as its terminalrc,
+// shows the 16 colours in ANSI order: a column of the screenshot, top to bottom,
+// passes through each of them, as a line of each background colour prints it.
+TEST(RealReaders, Xfce4TerminalShowsTheScheme) {
+    for (const char* program : {"xfce4-terminal", "Xvfb", "dbus-run-session", "import", "convert"})
+        if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+    scratch_dir dir;
+    // Colours an X server can tell apart from the window's greys: register r's levels
+    // are 4 * r for red, 63 - 4 * r for green and 32 for blue.
+    palette colors;
+    for (std::size_t r = 0; r < colors.size(); ++r)
+        colors[r] = {static_cast<std::uint8_t>(4 * r), static_cast<std::uint8_t>(63 - 4 * r), 32};
+    const byte_string written = format_named("xfce4-terminal")->write(colors, {});
+    std::string rc(written.begin(), written.end());
+    rc.replace(rc.find("[Scheme]"), 8, "[Configuration]");
+    std::filesystem::create_directories(dir / "config/xfce4/terminal");
+    write_bytes(dir / "config/xfce4/terminal/terminalrc", {rc.begin(), rc.end()});
+    const std::string bars =
+        "#!/bin/sh\nfor a in 0 1 2 3 4 5 6 7; do printf '\\033[4%sm\\033[K\\n' $a; done\n"
+        "for a in 0 1 2 3 4 5 6 7; do printf '\\033[10%sm\\033[K\\n' $a; done\nprintf '\\033[0m'; touch "
+        "shown; sleep 20\n";
+    write_bytes(dir / "bars.sh", {bars.begin(), bars.end()});
+    const shell_result r = shell(
+        dir,
+        "chmod +x bars.sh; Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display 2>/dev/null & "
+        "x=$!; "
+        "for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done; export DISPLAY=:$(cat display); "
+        "dbus-run-session -- xfce4-terminal --disable-server --hide-menubar --geometry=40x20+0+0 -x "
+        "./bars.sh "
+        "2>/dev/null & t=$!; for i in $(seq 150); do [ -e shown ] && break; sleep 0.1; done; sleep 1; "
+        "import -window root shot.png; kill $t; kill $x; convert shot.png -crop 1x480+100+0 -depth 8 txt:- ");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The column's colours, top to bottom, each run once.
+    std::vector<std::string> runs;
+    for (std::size_t at = r.out.find('#'); at != std::string::npos; at = r.out.find('#', at + 1)) {
+        const std::string hex = r.out.substr(at + 1, 6);
+        if (runs.empty() || runs.back() != hex) runs.push_back(hex);
+        at = r.out.find('\n', at);
+        if (at == std::string::npos) break;
+    }
+    std::size_t next = 0;
+    for (int a = 0; a < 16; ++a) {
+        const dac_color c = colors[static_cast<std::size_t>(color_register_of_ansi(a))];
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", (c.red << 2) | (c.red >> 4),
+                      (c.green << 2) | (c.green >> 4), (c.blue << 2) | (c.blue >> 4));
+        while (next < runs.size() && runs[next] != hex) ++next;
+        EXPECT_LT(next, runs.size()) << "ANSI colour " << a << " #" << hex << " not shown in order";
+    }
 }
