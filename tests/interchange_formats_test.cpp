@@ -152,8 +152,8 @@ TEST(InterchangeFormats, ReadsTheVariantsOthersWrite) {
     EXPECT_EQ(big[15], (dac_color{15, 0, 63}));
     EXPECT_EQ(notes.warnings, std::vector<std::string>{"holds 20 colours; the first 16 are taken"});
 
-    // A short palette file reads as the editor loads it: each missing byte repeats
-    // the one of the record before; a 64 among them is counted once.
+    // A short palette file: each missing byte repeats the one of the record before;
+    // a 64 among them is counted once.
     notes = {};
     const palette short_file = format_named("pal")->read({0, 0, 0, 0, 0, 0, 42, 0, 42}, notes);
     EXPECT_EQ(short_file[1], (dac_color{0, 0, 42}));

@@ -63,27 +63,40 @@ TEST_F(PaletteFileLoad, ComponentsAbove63AndTheTopByteAreMaskedByTheDisplay) {
     EXPECT_EQ(reg(0), (vga_rgb{63, 1, 0}));
 }
 
-// A short file: the one record buffer keeps, for each missing byte, what the
-// previous record held in that place; the buffer starts at zero.
-TEST_F(PaletteFileLoad, ShortFilesRepeatTheRecordBufferForMissingBytes) {
+// A short file sets the registers of its whole records; the others keep their
+// colours, so an empty file, or one that cannot be read at all, changes nothing.
+TEST_F(PaletteFileLoad, RegistersWithoutAWholeRecordKeepTheirColours) {
     struct case_t {
         std::vector<std::uint8_t> file;
         vga_rgb first, second, last;
     };
+    const vga_rgb kept0 = {7, 8, 9}, kept1 = {10, 11, 12}, kept15 = {13, 14, 15};
     std::vector<std::uint8_t> ends_in_cr(60, 0);
     ends_in_cr.insert(ends_in_cr.end(), {5, 0x0D});  // a 0x0D last in the file is data
+    std::vector<std::uint8_t> fifteen(60, 1);
     const case_t cases[] = {
-        {ends_in_cr, {0, 0, 0}, {0, 0, 0}, {5, 13, 0}},  {{}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-        {{1, 2, 3, 0}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {{1, 2, 3, 0, 9}, {1, 2, 3}, {9, 2, 3}, {9, 2, 3}},
-        {{5}, {5, 0, 0}, {5, 0, 0}, {5, 0, 0}},
+        {{}, kept0, kept1, kept15},
+        {{5}, kept0, kept1, kept15},  // a record cut short
+        {{1, 2, 3, 0}, {1, 2, 3}, kept1, kept15},
+        {{1, 2, 3, 0, 9}, {1, 2, 3}, kept1, kept15},
+        {ends_in_cr, {0, 0, 0}, {0, 0, 0}, kept15},
+        {fifteen, {1, 1, 1}, {1, 1, 1}, kept15},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.file.size()) + " bytes");
+        gfx_set_entry(0, 7 | 8 << 8 | 9 << 16);
+        gfx_set_entry(1, 10 | 11 << 8 | 12 << 16);
+        gfx_set_entry(15, 13 | 14 << 8 | 15 << 16);
         write_bytes(dir / "short.pal", c.file);
         load_palette_file((dir / "short.pal").c_str());
         EXPECT_EQ(reg(0), c.first);
         EXPECT_EQ(reg(1), c.second);
         EXPECT_EQ(reg(15), c.last);
     }
+    // A file whose first read fails (reading this process's memory at offset 0).
+    gfx_set_entry(0, 7 | 8 << 8 | 9 << 16);
+    load_palette_file("/proc/self/mem");
+    EXPECT_EQ(reg(0), kept0);
 }
 
 TEST_F(PaletteFileLoad, NamesThatAreNotReadableRegularFilesAreReported) {

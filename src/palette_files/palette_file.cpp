@@ -55,9 +55,12 @@ void load_palette_file(const char* name) {
 
 void load_palette_data(const std::uint8_t* stored, std::size_t length) {
     packed_color colors[palette_form_colors];
-    decode_palette_data(stored, length, colors);
-    for (std::int16_t i = 0; i < palette_form_colors; ++i)
-        gfx_set_entry(i, colors[i]);  // what the register held is not needed
+    const std::size_t data_length = decode_palette_data(stored, length, colors);
+    // Only whole records: the registers of missing ones keep the colours they show,
+    // so a short or empty file never turns the terminal's text black.
+    const std::size_t whole_records = data_length / 4;
+    for (std::size_t i = 0; i < whole_records; ++i)
+        gfx_set_entry(static_cast<std::int16_t>(i), colors[i]);  // what the register held is not needed
 }
 
 packed_color read_back_color(std::int16_t index) {

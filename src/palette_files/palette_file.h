@@ -15,9 +15,9 @@ inline constexpr std::size_t palette_file_data_bytes = 64;
 inline constexpr std::size_t palette_file_max_bytes = 2 * palette_file_data_bytes;
 
 // Loads the named file's 16 colours into display registers 0 to 15, or says on
-// standard output that it cannot be opened. A file of fewer than 64 data bytes
-// loads each missing byte as the one before it in the same place of the previous
-// record, so an empty file loads black throughout.
+// standard output that it cannot be opened. Each whole record the file holds sets
+// its register; a register whose record the file lacks, or holds only in part,
+// keeps its colour, so an empty file, or one whose read fails, changes nothing.
 void load_palette_file(const char* name);
 
 // Loads stored (the bytes of a file, up to its first palette_file_max_bytes + 1)

@@ -26,7 +26,7 @@ palette read_pal(const byte_string& bytes, reading_notes& notes) {
     if (data_length < palette_form_data_bytes)
         notes.warnings.push_back(
             "holds " + std::to_string(data_length) +
-            " of 64 data bytes; the missing ones repeat the record before, as the editor loads it");
+            " of 64 data bytes; the missing ones repeat the record before");
     const std::vector<long> offsets = stored_offsets(bytes);
     if (offsets.size() > palette_form_data_bytes)
         notes.warnings.push_back("the bytes after the 16 records are ignored");
