@@ -24,9 +24,8 @@ palette read_pal(const byte_string& bytes, reading_notes& notes) {
     packed_color packed[palette_form_colors];
     const std::size_t data_length = decode_palette_data(bytes.data(), bytes.size(), packed);
     if (data_length < palette_form_data_bytes)
-        notes.warnings.push_back(
-            "holds " + std::to_string(data_length) +
-            " of 64 data bytes; the missing ones repeat the record before");
+        notes.warnings.push_back("holds " + std::to_string(data_length) +
+                                 " of 64 data bytes; the missing ones repeat the record before");
     const std::vector<long> offsets = stored_offsets(bytes);
     if (offsets.size() > palette_form_data_bytes)
         notes.warnings.push_back("the bytes after the 16 records are ignored");
