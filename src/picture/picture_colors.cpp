@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int max_rounds = 32;
+constexpr double settled_move = 0.002;  // in OKLab
 
 double squared(const color_lab& p, const color_lab& q) {
     const double dl = p.lightness - q.lightness, da = p.a - q.a, db = p.b - q.b;
@@ -96,17 +97,22 @@ std::vector<picture_color> quantise_colors(const std::vector<picture_color>& his
             sum_l[c] += w * histogram[i].lab.lightness, sum_a[c] += w * histogram[i].lab.a;
             sum_b[c] += w * histogram[i].lab.b, weight[c] += w;
         }
+        double moved = 0;
         for (std::size_t c = 0; c < static_cast<std::size_t>(k); ++c) {
             if (weight[c] > 0) {
-                centres[c] = {sum_l[c] / weight[c], sum_a[c] / weight[c], sum_b[c] / weight[c]};
+                const color_lab next = {sum_l[c] / weight[c], sum_a[c] / weight[c], sum_b[c] / weight[c]};
+                moved = std::max(moved, squared(next, centres[c]));
+                centres[c] = next;
                 continue;
             }
             // An empty cluster starts again at the colour served worst.
             const std::size_t at = farthest();
             centres[c] = histogram[at].lab;
             nearest[at] = 0;
-            changed = true;
+            moved = 1;
         }
+        // Settled: no centre moves by a tenth of the smallest difference people see.
+        if (moved < settled_move * settled_move) break;
     }
 
     // Each cluster's colour: its dominant colour if one holds most of its pixels,

@@ -93,22 +93,27 @@ bool decode_png(const std::uint8_t* data, std::size_t size, picture& out, std::s
                         out.rgb[3 * i + 2] = plte[k].blue;
         }
     } else {
-        // Everything else as eight-bit RGBA, then put on black by its alpha.
+        // Everything else as eight-bit RGB; with transparency, as RGBA first, put on
+        // black by its alpha.
+        const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
         png_set_strip_16(png);
         png_set_expand(png);
         png_set_gray_to_rgb(png);
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
         png_read_update_info(png, info);
-        rgba.assign(pixels * 4, 0);
+        const std::size_t channels = png_get_channels(png, info);
+        std::vector<std::uint8_t>& target = alpha ? rgba : out.rgb;
+        target.assign(pixels * channels, 0);
         rows.resize(static_cast<std::size_t>(height));
         for (long y = 0; y < height; ++y)
-            rows[static_cast<std::size_t>(y)] = &rgba[static_cast<std::size_t>(y * width * 4)];
+            rows[static_cast<std::size_t>(y)] = &target[static_cast<std::size_t>(y * width) * channels];
         png_read_image(png, rows.data());
-        out.rgb.resize(pixels * 3);
-        for (std::size_t i = 0; i < pixels; ++i) {
-            const unsigned a = rgba[4 * i + 3];
-            for (int k = 0; k < 3; ++k)
-                out.rgb[3 * i + k] = static_cast<std::uint8_t>((rgba[4 * i + k] * a + 127) / 255);
+        if (alpha) {
+            out.rgb.resize(pixels * 3);
+            for (std::size_t i = 0; i < pixels; ++i) {
+                const unsigned a = rgba[4 * i + 3];
+                for (int k = 0; k < 3; ++k)
+                    out.rgb[3 * i + k] = static_cast<std::uint8_t>((rgba[4 * i + k] * a + 127) / 255);
+            }
         }
     }
     png_read_end(png, nullptr);
