@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,8 @@ TEST(FromImage, PicturesThatAreNotOrBadUsageWriteNothing) {
         {{"--sort", "chroma", "good.png"}, 2, "--sort takes lightness, hue or use, not 'chroma'"},
         {{"--from", "gpl", "good.png"}, 2, "--from is for palettes"},
         {{"good.png", "extra"}, 2, "from-image takes IMAGE OUTPUT"},
+        {{"--light", "good.png"}, 2, "--dark and --light go with --for terminal"},
+        {{"--for=terminal", "--sort=hue", "good.png"}, 2, "--sort goes with --for vga"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"from-image"};
@@ -317,4 +320,69 @@ TEST(Preview, BadPaletteOrPictureOrUsageWritesNothing) {
         EXPECT_EQ(read_text(dir / "keep.png"), "old");
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad.dac", "keep.png", "ok.png", "p.dac"}));
+}
+
+namespace {
+
+// WCAG 2 relative luminance of a six-bit colour, from the sRGB formulas.
+double luminance(const six& c) {
+    auto lin = [](int v) {
+        const double e = eight(v) / 255.0;
+        return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
+}
+
+}  // namespace
+
+TEST(FromImage, ForATerminalEachSlotKeepsItsMeaningAndTheCheckPasses) {
+    scratch_dir dir;
+    ASSERT_TRUE(write_test_png(dir / "stripes.png", striped()));
+    // A picture of greys alone: the hue slots have to be made up, and still read.
+    test_picture greys = blank_picture(64, 8);
+    for (int x = 0; x < 64; ++x) greys.fill(x, 0, 1, 8, eight(x), eight(x), eight(x));
+    ASSERT_TRUE(write_test_png(dir / "greys.png", greys));
+    for (const std::string picture : {"stripes.png", "greys.png"})
+        for (const std::string side : {"--dark", "--light"}) {
+            const std::string what = picture + " " + side;
+            const palette_run r =
+                run_palette({"from-image", "--for=terminal", side, picture, "t.pal"}, "", dir.path());
+            ASSERT_EQ(r.exit_code, 0) << what << ": " << r.err;
+            if (picture == "greys.png") {
+                EXPECT_TRUE(contains(r.err, "the picture has no colour for red; it is made up")) << r.err;
+            }
+            // The check of the result passes, with the background and foreground it was made for.
+            std::vector<std::string> check = {"check", "t.pal"};
+            if (side == "--light") check.insert(check.end(), {"--background", "15", "--foreground", "0"});
+            const palette_run c = run_palette(check, "", dir.path());
+            EXPECT_EQ(c.exit_code, 0) << what << ":\n" << c.out << c.err;
+
+            ASSERT_EQ(run_palette({"convert", "t.pal", "t.dac"}, "", dir.path()).exit_code, 0);
+            const std::vector<six> reg = read_dac16(dir / "t.dac");
+            ASSERT_EQ(reg.size(), 16u);
+            // Registers in VGA order: 4 red, 2 green, 6 yellow (brown), 1 blue, 5 magenta, 3 cyan.
+            const six red = reg[4], green = reg[2], blue = reg[1], yellow = reg[6];
+            EXPECT_TRUE(red.red > red.green && red.red > red.blue) << what;
+            EXPECT_TRUE(green.green > green.red && green.green > green.blue) << what;
+            EXPECT_TRUE(blue.blue > blue.red && blue.blue > blue.green) << what;
+            EXPECT_TRUE(yellow.red > yellow.blue && yellow.green > yellow.blue) << what;
+            // Each bright colour lighter than its normal one (registers 1-6 and 9-14).
+            for (int i = 1; i <= 6; ++i)
+                EXPECT_GT(luminance(reg[static_cast<std::size_t>(i + 8)]),
+                          luminance(reg[static_cast<std::size_t>(i)]))
+                    << what << " " << i;
+            // The background on its side: 0 dark, or 15 light.
+            if (side == "--dark")
+                EXPECT_LT(luminance(reg[0]), 0.05) << what;
+            else
+                EXPECT_GT(luminance(reg[15]), 0.85) << what;
+        }
+    // The same picture gives the same bytes.
+    ASSERT_EQ(
+        run_palette({"from-image", "--for", "terminal", "stripes.png", "a.dac"}, "", dir.path()).exit_code,
+        0);
+    ASSERT_EQ(
+        run_palette({"from-image", "--for", "terminal", "stripes.png", "b.dac"}, "", dir.path()).exit_code,
+        0);
+    EXPECT_EQ(read_bytes(dir / "a.dac"), read_bytes(dir / "b.dac"));
 }

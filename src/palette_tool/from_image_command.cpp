@@ -8,6 +8,7 @@
 #include "palette_tool/palette_order.h"
 #include "palette_tool/picture_input.h"
 #include "picture/picture_colors.h"
+#include "picture/picture_terminal.h"
 
 namespace {
 
@@ -28,6 +29,23 @@ palette vga_palette(const picture& p, sort_by order) {
     return result;
 }
 
+// The picture's colours in the ANSI slots; what had to be made up or moved is said.
+palette terminal_palette_of(const picture& p, bool light, terminal_extras& extras) {
+    // More clusters than slots: a slot's colour may be a small part of the picture.
+    const auto found = terminal_palette(quantise_colors(picture_histogram(p), 32), light);
+    if (!found) input_error("no palette from this picture passes the legibility rules");
+    for (const int ansi : found->invented)
+        std::fprintf(stderr, "tinctor-palette: the picture has no colour for %s; it is made up\n",
+                     ansi_color_name(ansi));
+    for (const auto& m : found->moves)
+        std::fprintf(stderr, "tinctor-palette: %s moved by %.3f in OKLab to pass the legibility rules\n",
+                     ansi_color_name(m.slot), m.distance);
+    extras.background = color_register_of_ansi(found->rules.background);
+    extras.foreground = color_register_of_ansi(found->rules.foreground);
+    extras.cursor = extras.foreground;
+    return palette_of(found->colors);
+}
+
 }  // namespace
 
 int run_from_image(int argc, char** argv) {
@@ -35,7 +53,7 @@ int run_from_image(int argc, char** argv) {
                                  {"sort", required_argument, nullptr, opt_sort},
                                  {"dark", no_argument, nullptr, opt_dark},
                                  {"light", no_argument, nullptr, opt_light}};
-    bool for_terminal = false, light = false, side_given = false;
+    bool for_terminal = false, light = false, side_given = false, sort_given = false;
     sort_by order = sort_by::lightness;
     const palette_operation op =
         parse_operation(argc, argv, "from-image", "IMAGE OUTPUT", 0, own, [&](int id, const char* arg) {
@@ -47,6 +65,7 @@ int run_from_image(int argc, char** argv) {
                 for_terminal = value == "terminal";
                 break;
             case opt_sort:
+                sort_given = true;
                 if (value == "lightness")
                     order = sort_by::lightness;
                 else if (value == "hue")
@@ -63,11 +82,13 @@ int run_from_image(int argc, char** argv) {
             }
         });
     if (op.from != nullptr) usage_error("from-image reads PNG or JPEG pictures: --from is for palettes");
-    if (for_terminal) usage_error("--for terminal is not built yet");
-    if (side_given) usage_error("--dark and --light go with --for terminal");
-    (void)light;
+    if (side_given && !for_terminal) usage_error("--dark and --light go with --for terminal");
+    if (sort_given && for_terminal)
+        usage_error("--sort goes with --for vga: a terminal's slots have their order");
     const palette_format* to = output_format(op.to, op.output);
     const picture p = load_picture(op.input);
-    write_palette(op.output, to, vga_palette(p, order), terminal_extras{});
+    terminal_extras extras;
+    const palette colors = for_terminal ? terminal_palette_of(p, light, extras) : vga_palette(p, order);
+    write_palette(op.output, to, colors, extras);
     return 0;
 }
