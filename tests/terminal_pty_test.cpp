@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "fake_terminal.h"
 #include "terminal_budgets.h"
 #include "test_files.h"
@@ -251,6 +253,40 @@ TEST(TerminalPty, SignalsRestoreTheTerminalAndEndAsTheySay) {
         EXPECT_TRUE(contains(end, "\033[?1049l")) << sig;
         EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << sig;
     }
+}
+
+// A signal that lands while the program is not waiting (here raised at the start of
+// a poll) still ends it at once: the handler wakes the wait through its pipe. A stack
+// overflow still restores the terminal: the crash handler runs on a stack of its own.
+TEST(TerminalPty, ASignalOutsideAWaitAndAStackOverflowStillRestore) {
+#ifndef TINCTOR_POLL_SHIM
+    GTEST_SKIP() << "a sanitizer build loads nothing before its runtime";
+#else
+    const struct {
+        const char* what;
+        int exit_code;
+    } cases[] = {{"term", 128 + SIGTERM}, {"overflow", 128 + SIGSEGV}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        const std::string trigger = dir / "trigger";
+        ::setenv("LD_PRELOAD", TINCTOR_POLL_SHIM, 1);
+        ::setenv("TINCTOR_TEST_TRIGGER", trigger.c_str(), 1);
+        fake_terminal t({});
+        ::unsetenv("LD_PRELOAD");
+        ::unsetenv("TINCTOR_TEST_TRIGGER");
+        t.settle_until("\033[?1049h");
+        t.since_mark();
+        write_bytes(trigger, {c.what, c.what + std::strlen(c.what)});
+        t.type("x");  // a key that does nothing: the program waits again
+        t.run_for(1000);
+        const std::string end = t.since_mark();
+        EXPECT_TRUE(contains(end, restore_of(16)));
+        EXPECT_TRUE(contains(end, "\033[?1049l"));
+        EXPECT_EQ(t.wait_exit(), c.exit_code);
+        EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before()));
+    }
+#endif
 }
 
 TEST(TerminalPty, TheCursorShowsOnlyWhileANameIsTyped) {
