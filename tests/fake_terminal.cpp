@@ -104,7 +104,10 @@ void fake_terminal::answer_queries() {
             }
         } else {
             scanned_ = da + 3;
-            if (options_.answer_attributes) replies += "\033[?64;1;2;6;22c";
+            if (options_.answer_attributes && options_.attributes_answers != 0) {
+                replies += "\033[?64;1;2;6;22c";
+                if (options_.attributes_answers > 0) --options_.attributes_answers;
+            }
         }
     }
     if (!replies.empty()) (void)!::write(master_, replies.data(), replies.size());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -331,6 +332,12 @@ TEST(TerminalModel, BytesInAnyPiecesGiveTheSameTerminal) {
 
 // ---- tinctor on each model ----
 
+long now_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
 using editor_colors = std::array<vga_rgb, 16>;
 
 model_rgb shown_8_bits(const vga_rgb& c) {
@@ -597,20 +604,33 @@ TEST(SlowTerminal, AnswersThatArriveLate) {
     expect_terminal_back(t);
 }
 
-// Ctrl-C before the colour answers have come: the program reads them before it gives
-// the terminal back, so the shell does not echo them onto its line.
-TEST(SlowTerminal, BreakBeforeTheAnswersLeavesNoEcho) {
-    fake_terminal_options options = on_model("xterm");
-    options.answer_delay_ms = 300;
-    fake_terminal t({}, options);
-    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
-    t.since_mark();
-    t.type("\x03");
-    EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
-    t.run_for(600);  // well after the answers have arrived
-    const std::string after = t.since_mark();
-    EXPECT_EQ(after.find("]4;"), std::string::npos) << "an answer was echoed: " << after;
-    expect_terminal_back(t);
+// Ctrl-C before the colour answers have come: the program reads answers that come
+// soon before it gives the terminal back, so the shell does not echo them onto its
+// line; answers much later than that are not waited for.
+TEST(SlowTerminal, BreakBeforeTheAnswers) {
+    struct case_ {
+        int delay_ms;
+        bool swallowed;
+    };
+    // An answer as the model writes it (four digits a channel), not a restore's two.
+    const std::regex answer(R"(\]4;[0-9]+;rgb:[0-9a-f]{4}/)");
+    for (const case_ c : {case_{70, true}, case_{600, false}}) {
+        fake_terminal_options options = on_model("xterm");
+        options.answer_delay_ms = c.delay_ms;
+        fake_terminal t({}, options);
+        for (int i = 0; i < 400 && t.output().find("\033[?1049h") == std::string::npos; ++i) t.run_for(5);
+        t.send_signal(SIGINT);
+        const long sent = now_ms();
+        EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+        if (!c.swallowed) {
+            EXPECT_LT(now_ms() - sent, 400) << "waited for answers far off";
+        }
+        t.run_for(800);  // well after the answers have arrived
+        if (c.swallowed) {
+            EXPECT_FALSE(std::regex_search(t.output(), answer)) << "an answer was echoed";
+        }
+        expect_terminal_back(t);
+    }
 }
 
 // Colour answers arriving a byte every 50 ms, as over a slow link, none of them in time
@@ -661,20 +681,25 @@ TEST(SlowTerminal, SuspendWhileAFrameIsBlocked) {
 
 }  // namespace
 
-// Keys typed while the terminal takes nothing: the program keeps at most a frame or
-// two on its way, and shows the latest state once the terminal reads again, instead
-// of every state in between.
-TEST(SlowTerminal, KeysWhileTheTerminalIsBusyGiveNoBacklog) {
+// Keys typed while the terminal takes nothing for seconds: as far as pacing can tell
+// it has stopped answering, so the frames follow the output's own flow, each change
+// drawn once and nothing again; once the terminal reads and answers again, the frames
+// are paced again, and the screen shows the latest state.
+TEST(SlowTerminal, KeysWhileTheTerminalIsBusy) {
     fake_terminal t({}, on_model("konsole"));  // the 24-bit path: each + key repaints a swatch
     ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.since_mark();
+    t.type("+");
+    const std::size_t one_key = t.since_mark().size();
     t.hold_output(true);
     for (int i = 0; i < 24; ++i) t.type("+");
     t.since_mark();
     t.hold_output(false);
     t.settle(300, 1000);
-    // 24 frames of about 115 bytes each would be 2.8 KB.
-    EXPECT_LT(t.since_mark().size(), 1200u);
+    EXPECT_LE(t.since_mark().size(), 24 * one_key * 3 / 2);  // a pen or a query more, at most
+    for (int i = 0; i < 8; ++i) t.type("+");
+    EXPECT_NE(t.since_mark().find("\033[c"), std::string::npos) << "no pacing after the terminal answered";
     const std::vector<std::string> words = t.model().row_words(5);
     ASSERT_GE(words.size(), 2u);
-    EXPECT_EQ(words[1], "18<");  // red of entry 0: 24 steps of 1
+    EXPECT_EQ(words[1], "21<");  // red of entry 0: 33 steps of 1
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +16,12 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+long now_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -384,5 +391,29 @@ TEST(TerminalPty, HelpAndLoaderAskTheTerminalNothing) {
         EXPECT_EQ(count_of(t.output(), ";?\a"), 0u) << args[0];
         EXPECT_FALSE(contains(t.output(), "\033[c")) << args[0];
         EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << args[0];
+    }
+}
+
+// A terminal that answers the device-attributes query once, at the start, and never
+// again (a multiplexer detached, a link that drops queries): a frame waits for the
+// pacing answer a moment once, then no more, and Q leaves at once. On the dynamic path
+// and on the 24-bit path, whose frames are larger.
+TEST(TerminalPty, PacingStopsWaitingOnATerminalThatStopsAnswering) {
+    for (const bool colors : {true, false}) {
+        fake_terminal_options options;
+        options.answer_colors = colors;
+        options.attributes_answers = 1;
+        fake_terminal t({}, options);
+        t.settle_until("\033[?1049h");
+        constexpr int keys = 8;
+        const long start = now_ms();
+        for (int k = 0; k < keys; ++k) t.type("+");  // each waits for 150 ms of quiet
+        const long typing = now_ms() - start;
+        EXPECT_LT(typing, keys * 150 + 600) << "colours answered: " << colors;
+        EXPECT_GE(count_of(t.output(), "\033[c"), 2u);  // the start's query and a pacing one
+        const long quit = now_ms();
+        t.type("q");
+        EXPECT_EQ(t.wait_exit(), 0);
+        EXPECT_LT(now_ms() - quit, 150 + 400) << "colours answered: " << colors;
     }
 }

@@ -21,14 +21,22 @@
 
 namespace {
 
-// How long the first frame waits for the colour answers of a terminal that may not
-// answer; answers that come later still switch the drawing to the terminal's palette.
-constexpr long first_frame_wait_ms = 80;
+// How long the first frame waits for the colour answers, from when they were asked:
+// a terminal that answers at all answers the first of them within this on a local
+// link, and one that answers nothing costs no felt wait. Once answers have begun to
+// come, the frame waits for the rest a little longer. Answers that come later still
+// switch the drawing to the terminal's palette, drawing again only what borrows it.
+constexpr long first_frame_wait_ms = 2;
+constexpr long first_frame_rest_wait_ms = 30;
 // How long a read of the default mode's colours waits for a first answer, and in all.
 constexpr long first_answer_wait_ms = 100;
 constexpr long all_answers_wait_ms = 1000;
-// How long the way out waits for answers still due, so they are not echoed at the shell.
+// How long a terminal that has sent nothing while answers are due is still expected to
+// answer: until then a lone Esc waits longer to be a key.
 constexpr long late_answer_wait_ms = 1000;
+// How long the way out waits in all for answers still due, so that they are not echoed
+// at the shell, whatever the terminal does.
+constexpr long leave_answer_wait_ms = 90;
 constexpr int finish_wait_ms = 3000;
 
 struct term_frontend {
@@ -121,9 +129,12 @@ int expire_query(term_frontend& f) {
     const long left = f.query.heard_at_ms() + late_answer_wait_ms - term_now_ms();
     if (left > 0) return static_cast<int>(left);
     f.query.give_up();
-    f.decoder.expect_replies(false);
     return -1;
 }
+
+// Answers are due, to the colour query or to a pacing query: a lone Esc is likelier
+// the first byte of one cut in two than the Esc key, and waits longer.
+bool answers_due(const term_frontend& f) { return f.query.waiting() || f.presenter.pace_answer_expected(); }
 
 // One wait on the terminal's input, the signal flags and the output.
 wait_result wait_once(term_frontend& f, int timeout_ms) {
@@ -131,6 +142,7 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
     f.presenter.enable_pacing(f.query.attributes_seen() && !f.query.waiting());
     f.presenter.pump();
     timeout_ms = sooner(timeout_ms, expire_query(f));
+    f.decoder.expect_replies(answers_due(f));
     pollfd p[2] = {
         {term_session_fd(), static_cast<short>(POLLIN | (f.presenter.wants_writable() ? POLLOUT : 0)), 0},
         {term_session_signal_fd(), POLLIN, 0}};
@@ -155,6 +167,7 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return wait_result::input;
         if (n <= 0) return wait_result::ended;  // the terminal has gone
         if (f.query.waiting()) f.query.heard(term_now_ms());
+        f.presenter.heard(term_now_ms());
         std::vector<term_event> events;
         f.decoder.feed(bytes, static_cast<std::size_t>(n), events);
         take_events(f, events);
@@ -165,7 +178,7 @@ wait_result wait_once(term_frontend& f, int timeout_ms) {
 }
 
 [[noreturn]] void end_by_signal(term_frontend& f, int sig);
-void swallow_pace_answer(term_frontend& f);
+void swallow_answers(term_frontend& f, long deadline);
 
 // Acts on the flags the signal handlers raised.
 void handle_signals(term_frontend& f) {
@@ -173,7 +186,7 @@ void handle_signals(term_frontend& f) {
     if (s.end != 0) end_by_signal(f, s.end);
     if (s.suspend) {
         f.presenter.finish(finish_wait_ms);  // never stop inside a sequence
-        swallow_pace_answer(f);
+        swallow_answers(f, term_now_ms() + leave_answer_wait_ms);
         term_session_restore();
         f.presenter.suspended();
         term_session_stop_here();
@@ -201,22 +214,15 @@ void await_answers(term_frontend& f, long first_deadline, long last_deadline) {
     }
 }
 
-// The answers still due on the way out are read, so the shell does not echo them.
-void swallow_late_answers(term_frontend& f) {
-    if (!f.query.waiting()) return;
-    for (;;) {  // as long as the terminal keeps sending, up to a limit
-        const long deadline = f.query.heard_at_ms() + late_answer_wait_ms;
-        if (deadline > f.query.asked_at_ms() + 5 * late_answer_wait_ms || !f.query.waiting()) return;
-        await_answers(f, deadline, deadline);
-        if (term_now_ms() >= deadline) return;
-    }
-}
-
-// The answer to the last pacing query, read before the terminal is given back.
-void swallow_pace_answer(term_frontend& f) {
-    const long limit = term_now_ms() + late_answer_wait_ms;
-    while (f.presenter.pace_due() && !f.input_ended && term_now_ms() < limit) {
-        const wait_result r = wait_once(f, static_cast<int>(limit - term_now_ms()));
+// The answers still due on the way out (to the colour query, and to the last pacing
+// query unless the terminal let it pass) are read before the terminal is given back,
+// so the shell does not echo them: until they are in, or until deadline.
+void swallow_answers(term_frontend& f, long deadline) {
+    for (;;) {
+        const bool due = f.query.waiting() || (f.presenter.pace_due() && !f.presenter.pace_stalled());
+        const long left = deadline - term_now_ms();
+        if (!due || f.input_ended || left <= 0) return;
+        const wait_result r = wait_once(f, static_cast<int>(left));
         if (r == wait_result::signal) term_session_take_signals();  // on the way out already
         if (r == wait_result::ended) f.input_ended = true;
     }
@@ -225,8 +231,7 @@ void swallow_pace_answer(term_frontend& f) {
 void leave_terminal(term_frontend& f) {
     f.presenter.finish(finish_wait_ms);
     if (!term_session_raw()) return;
-    swallow_late_answers(f);
-    swallow_pace_answer(f);
+    swallow_answers(f, term_now_ms() + leave_answer_wait_ms);
     if (f.presenter.line_open() && !f.presenter.in_graphics()) {
         f.presenter.send("\r\n");  // leave the shell a fresh line
         f.presenter.finish(finish_wait_ms);
@@ -256,8 +261,8 @@ void fe_present(const vga_device& device, const vga_damage& damage, std::string_
     }
     if (graphics && !f.presenter.path_chosen()) {
         // The first frame waits a moment for the colour answers, never long.
-        const long deadline = f.query.asked_at_ms() + first_frame_wait_ms;
-        await_answers(f, deadline, deadline);
+        const long asked = f.query.asked_at_ms();
+        await_answers(f, asked + first_frame_wait_ms, asked + first_frame_rest_wait_ms);
         choose_path(f);
     }
     f.presenter.present(device, damage, text);

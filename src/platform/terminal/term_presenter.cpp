@@ -11,17 +11,35 @@ namespace {
 
 // How soon to look again whether the terminal has taken the last frame.
 constexpr int drain_check_ms = 4;
-// How long a frame waits for the answer that says the last one has left.
-constexpr long pace_limit_ms = 1000;
+// How long a frame waits for the answer that says the last one has left, beyond the
+// time the link needs for the bytes the terminal has not yet answered for: a terminal
+// that lets it pass has stopped answering, and the frames follow the output queue
+// alone until it answers again.
+constexpr long pace_wait_ms = 50;
+constexpr long pace_wait_limit_ms = 10000;
+constexpr long pace_heard_limit_ms = 1000;
+// How long an unanswered pacing query still makes a lone Esc likelier its first byte.
+constexpr long pace_answer_expected_ms = 1000;
 constexpr const char* pace_query = "\033[c";
-// A query goes after every so many bytes, not after each small frame: a key typed at
-// the name prompt costs a few bytes, and at most about this much is on its way unseen.
-constexpr std::size_t pace_every_bytes = 128;
+// A query goes after about as many bytes as the link carries in pace_window_ms, within
+// these bounds: on a fast link + held on the 24-bit path sends a query every few keys,
+// not with each, and on a slow one every frame carries one.
+constexpr long pace_window_ms = 50;
+constexpr std::size_t pace_min_bytes = 128;
+constexpr std::size_t pace_max_bytes = 512;
 
 }  // namespace
 
 void term_presenter::set_path(term_color_path path) {
     if (path_chosen_ && path == options_.path) return;
+    if (path_chosen_) {
+        // Only what the path draws differently is drawn again: the cells of the
+        // registers whose colours it shows another way (the swatches, as a rule).
+        options_.path = path;
+        renderer_.set_path(path);
+        dirty_ = true;
+        return;
+    }
     // Entries the old renderer borrowed stay borrowed: the restore gives them back.
     const std::bitset<vga_registers> borrowed = renderer_.defined_entries();
     path_chosen_ = true;
@@ -76,8 +94,39 @@ void term_presenter::present(const vga_device& device, const vga_damage& damage,
 
 int term_presenter::wait_ms() const {
     if (!dirty_ || wants_writable()) return -1;
-    if (pace_due_) return static_cast<int>(std::max(1L, paced_at_ + pace_limit_ms - term_now_ms()));
+    if (pace_due_ && !pace_stalled_)
+        return static_cast<int>(std::clamp(pace_deadline() - term_now_ms(), 1L, long{drain_check_ms}));
     return drain_check_ms;  // waiting for the queue to empty
+}
+
+void term_presenter::paced() {
+    if (!pace_due_) return;
+    // The terminal has read all up to the query: the link's rate, from how long that took.
+    const long took = std::max(1L, term_now_ms() - pace_sent_at_);
+    pace_rate_ = static_cast<double>(pace_asked_bytes_) / static_cast<double>(took);
+    pace_unseen_ -= std::min(pace_unseen_, pace_asked_bytes_);
+    pace_due_ = false;
+    pace_stalled_ = false;
+}
+
+long term_presenter::pace_deadline() const {
+    long wait = pace_wait_ms;
+    if (pace_rate_ > 0) wait += static_cast<long>(2.0 * static_cast<double>(pace_unseen_) / pace_rate_);
+    const long deadline = pace_since_ + std::min(wait, pace_wait_limit_ms);
+    // A terminal that keeps sending (keys held over a slow link) is slow rather than
+    // silent: it is waited for a while longer.
+    if (heard_at_ <= pace_since_) return deadline;
+    return std::max(deadline, std::min(heard_at_ + pace_wait_ms, pace_since_ + pace_heard_limit_ms));
+}
+
+std::size_t term_presenter::pace_every_bytes() const {
+    if (pace_rate_ <= 0) return pace_min_bytes;
+    const double bytes = pace_rate_ * pace_window_ms;
+    return std::clamp(static_cast<std::size_t>(bytes), pace_min_bytes, pace_max_bytes);
+}
+
+bool term_presenter::pace_answer_expected() const {
+    return pace_due_ && term_now_ms() < pace_since_ + pace_answer_expected_ms;
 }
 
 void term_presenter::pump() {
@@ -97,17 +146,29 @@ void term_presenter::pump() {
         }
         // The last frame has left when the terminal has read it all: only then is the
         // next one made, from everything that changed meanwhile.
-        if (!dirty_ || term_session_unsent_bytes() > 0) return;
-        if (pace_due_ && term_now_ms() < paced_at_ + pace_limit_ms) return;
+        if (!dirty_) return;
+        const long now = term_now_ms();
+        if (term_session_unsent_bytes() > 0) {
+            if (pace_due_) pace_since_ = now;  // the query has not reached the terminal yet
+            return;
+        }
+        if (pace_due_ && !pace_stalled_) {
+            if (now < pace_deadline()) return;
+            pace_stalled_ = true;
+        }
         term_session_set_in_flight({});
         in_flight_ = build_frame();
         written_ = 0;
         unpaced_bytes_ += in_flight_.size();
-        if (pacing_ && in_graphics_ && unpaced_bytes_ >= pace_every_bytes) {
+        pace_unseen_ += in_flight_.size();
+        // One pacing query unanswered at most: a terminal that has stopped answering
+        // is asked again only once it answers the last one.
+        if (pacing_ && in_graphics_ && !pace_due_ && unpaced_bytes_ >= pace_every_bytes()) {
             in_flight_ += pace_query;
             unpaced_bytes_ = 0;
             pace_due_ = true;
-            paced_at_ = term_now_ms();
+            pace_since_ = pace_sent_at_ = now;
+            pace_asked_bytes_ = pace_unseen_;
         }
         update_restore_bytes();
         term_session_set_in_flight(in_flight_);

@@ -28,12 +28,19 @@ public:
     // Bytes that go out ahead of the next frame (queries).
     void send(std::string_view bytes);
     // Pacing, for a terminal known to answer the device-attributes query: it answers
-    // only once it has read all that came before, so that query after each frame
-    // tells when the frame has left, however slow the link. The next frame waits for
-    // the answer (or a second at most).
+    // only once it has read all that came before, so that query after a frame tells
+    // when the frame has left, however slow the link. The next frame waits for the
+    // answer, but not long once the terminal has taken every byte: then it has stopped
+    // answering, and frames follow the output queue alone until it answers again.
     void enable_pacing(bool on) { pacing_ = on; }
-    void paced() { pace_due_ = false; }
+    void paced();
     bool pace_due() const { return pace_due_; }
+    // The terminal let the pacing answer pass: it is not waited for any more.
+    bool pace_stalled() const { return pace_stalled_; }
+    // A pacing answer is due and may still come: a lone Esc is likelier its first byte.
+    bool pace_answer_expected() const;
+    // The terminal sent something (keys or answers).
+    void heard(long now_ms) { heard_at_ = now_ms; }
 
     // Takes what changed since the last present.
     void present(const vga_device& device, const vga_damage& damage, std::string_view text);
@@ -57,6 +64,8 @@ public:
     bool line_open() const { return line_open_; }
 
 private:
+    long pace_deadline() const;
+    std::size_t pace_every_bytes() const;
     std::string build_frame();
     void append_graphics(std::string& out);
     void append_text(std::string& out);
@@ -85,8 +94,14 @@ private:
     bool line_open_ = false;
     bool meta_ = false;
     bool pacing_ = false;
-    bool pace_due_ = false;  // a frame's query has not been answered
-    long paced_at_ = 0;
+    bool pace_due_ = false;          // a frame's query has not been answered
+    bool pace_stalled_ = false;      // and the terminal let it pass
+    long pace_since_ = 0;            // the query went out, or the terminal last had bytes to take
     std::size_t unpaced_bytes_ = 0;  // sent since the last pacing query
-    std::string restore_key_;        // what the restore bytes were built for
+    long pace_sent_at_ = 0;
+    long heard_at_ = 0;
+    std::size_t pace_unseen_ = 0;       // sent since the terminal last answered for what it read
+    std::size_t pace_asked_bytes_ = 0;  // of them, those before the query due
+    double pace_rate_ = 0;              // bytes a millisecond the link took, 0 while unknown
+    std::string restore_key_;           // what the restore bytes were built for
 };

@@ -87,6 +87,12 @@ void term_renderer::set_size(int rows, int columns) {
     notice_shown_ = false;
 }
 
+void term_renderer::set_path(term_color_path path) {
+    if (path == options_.path) return;
+    options_.path = path;
+    keys_known_ = false;  // every register's key again; cells whose key changed are drawn
+}
+
 std::uint32_t term_renderer::key_of(vga_rgb color, int index) const {
     switch (options_.path) {
     case term_color_path::dynamic:

@@ -36,6 +36,9 @@ public:
     // Every cell is drawn again at the next render; entries already defined stay defined.
     void set_size(int rows, int columns);
     bool too_small() const { return rows_ < term_min_rows || columns_ < term_view_columns; }
+    // Draws by another path from the next render on: only the cells drawn from
+    // registers whose colours the new path shows another way are drawn again.
+    void set_path(term_color_path path);
     // The terminal's screen was cleared or re-entered: draw every cell again.
     void invalidate() { full_ = true; }
 
