@@ -307,6 +307,8 @@ TEST(Preview, BadPaletteOrPictureOrUsageWritesNothing) {
          "--dither takes ordered, diffusion or none, not 'random'"},
         {{"--to", "gpl", "p.dac", "ok.png"}, 2, "--to is for palettes"},
         {{"p.dac"}, 2, "preview takes PALETTE IMAGE OUTPUT"},
+        {{"--sample", "terminal", "p.dac", "ok.png"}, 2, "or --sample terminal PALETTE OUTPUT"},
+        {{"--sample=tty", "p.dac"}, 2, "--sample takes terminal, not 'tty'"},
         {{"--from", "dac", "bad.dac", "ok.png"}, 1, "a DAC dump is 48 or 768 bytes, not 3"},
         {{"p.dac", "p.dac"}, 1, "p.dac: not a PNG, JPEG, BMP or PCX picture"},
     };
@@ -385,4 +387,20 @@ TEST(FromImage, ForATerminalEachSlotKeepsItsMeaningAndTheCheckPasses) {
         run_palette({"from-image", "--for", "terminal", "stripes.png", "b.dac"}, "", dir.path()).exit_code,
         0);
     EXPECT_EQ(read_bytes(dir / "a.dac"), read_bytes(dir / "b.dac"));
+}
+
+TEST(Preview, SampleTerminalDrawsTheLegibilityReportsSampleInThePalette) {
+    scratch_dir dir;
+    write_bytes(dir / "p.dac", preview_palette_dac());
+    const palette_run r = run_palette({"preview", "--sample", "terminal", "p.dac", "s.png"}, "", dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const test_picture s = read_test_png(dir / "s.png");
+    ASSERT_GT(s.width, 100);
+    // Every register's colour is drawn somewhere in it (swatches and sample text).
+    for (int reg = 0; reg < 16; ++reg) {
+        bool found = false;
+        for (std::size_t i = 0; i + 2 < s.rgb.size() && !found; i += 3)
+            found = std::array<std::uint8_t, 3>{s.rgb[i], s.rgb[i + 1], s.rgb[i + 2]} == shown(reg);
+        EXPECT_TRUE(found) << reg;
+    }
 }

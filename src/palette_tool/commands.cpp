@@ -54,6 +54,8 @@ constexpr const char* preview_options =
     "      --dither=KIND        for pictures without indices: none (the default),\n"
     "                           ordered (an 8 x 8 Bayer matrix) or diffusion\n"
     "                           (Floyd-Steinberg in linear light)\n"
+    "      --sample=terminal    instead of a picture, the legibility report's picture\n"
+    "                           of PALETTE with its sample terminal text\n"
     "  -f, --from=FORMAT        PALETTE's format (else recognised)\n";
 
 }  // namespace
@@ -94,7 +96,7 @@ std::span<const tool_command> tool_commands() {
          "the 16 colours of a PNG or JPEG picture: for a VGA picture, or for a terminal\n"
          "in the ANSI slots' meanings",
          from_image_options, run_from_image},
-        {"preview", "[OPTION]... PALETTE IMAGE OUTPUT",
+        {"preview", "[OPTION]... PALETTE IMAGE OUTPUT | --sample terminal PALETTE OUTPUT",
          "draw IMAGE in PALETTE's 16 colours as the PNG OUTPUT: an indexed picture's\n"
          "indices are registers, other pictures take the nearest colours",
          preview_options, run_preview},

@@ -33,6 +33,8 @@ palette_operation parse_operation(int argc, char** argv, const char* name, const
             std::exit(exit_bad_usage);
         }
     }
+    // A negative count: as many operands as there are before INPUT and OUTPUT.
+    if (operand_count < 0 && argc - optind >= 2) operand_count = argc - optind - 2;
     if (argc - optind != operand_count + 2) usage_error(std::string(name) + " takes " + operands_text);
     for (int i = 0; i < operand_count; ++i) op.operands.emplace_back(argv[optind + i]);
     op.input = argv[optind + operand_count];

@@ -22,7 +22,8 @@ struct palette_operation {
 // Parses argv (options anywhere, GNU order): --from and --to, and the command's
 // own options, each handed to on_option with its id and argument. Exactly
 // operand_count operands then INPUT and OUTPUT are a usage error otherwise; the
-// message says "NAME takes OPERANDS_TEXT".
+// message says "NAME takes OPERANDS_TEXT". A negative operand_count takes
+// however many stand before INPUT and OUTPUT, for the command to judge.
 palette_operation parse_operation(int argc, char** argv, const char* name, const char* operands_text,
                                   int operand_count, std::span<const option> own = {},
                                   const std::function<void(int id, const char* arg)>& on_option = {});

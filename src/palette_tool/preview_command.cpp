@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "legibility/legibility_picture.h"
 #include "palette_tool/commands.h"
 #include "palette_tool/palette_operation.h"
 #include "palette_tool/picture_input.h"
@@ -9,25 +10,46 @@
 #include "platform/script/png_file.h"
 
 namespace {
-enum option_id { opt_dither = 256 };
+enum option_id { opt_dither = 256, opt_sample };
+
+// The legibility report's picture of the palette, its sample terminal text among it.
+int draw_terminal_sample(const palette_operation& op) {
+    const loaded_palette loaded = load_input(op.input, op.from);
+    const legibility_options rules;
+    const legibility_report report = legibility_check(ansi_colors_of(ansi_dac_of(loaded.colors)), rules);
+    write_output(op.output, legibility_picture(printable_name(op.input), report, rules));
+    return 0;
+}
 }  // namespace
 
 int run_preview(int argc, char** argv) {
-    static const option own[] = {{"dither", required_argument, nullptr, opt_dither}};
+    static const option own[] = {{"dither", required_argument, nullptr, opt_dither},
+                                 {"sample", required_argument, nullptr, opt_sample}};
     dither_kind dither = dither_kind::none;
+    bool sample = false;
     const palette_operation op =
-        parse_operation(argc, argv, "preview", "PALETTE IMAGE OUTPUT", 1, own, [&](int, const char* arg) {
-            const std::string kind = arg;
-            if (kind == "ordered")
-                dither = dither_kind::ordered;
-            else if (kind == "diffusion")
-                dither = dither_kind::diffusion;
-            else if (kind == "none")
-                dither = dither_kind::none;
-            else
-                usage_error("--dither takes ordered, diffusion or none, not '" + kind + "'");
-        });
+        parse_operation(argc, argv, "preview", "PALETTE IMAGE OUTPUT, or --sample terminal PALETTE OUTPUT",
+                        -1, own, [&](int id, const char* arg) {
+                            const std::string kind = arg;
+                            if (id == opt_sample) {
+                                if (kind != "terminal")
+                                    usage_error("--sample takes terminal, not '" + kind + "'");
+                                sample = true;
+                                return;
+                            }
+                            if (kind == "ordered")
+                                dither = dither_kind::ordered;
+                            else if (kind == "diffusion")
+                                dither = dither_kind::diffusion;
+                            else if (kind == "none")
+                                dither = dither_kind::none;
+                            else
+                                usage_error("--dither takes ordered, diffusion or none, not '" + kind + "'");
+                        });
     if (op.to != nullptr) usage_error("preview writes a PNG picture: --to is for palettes");
+    if (op.operands.size() != (sample ? 0u : 1u))
+        usage_error("preview takes PALETTE IMAGE OUTPUT, or --sample terminal PALETTE OUTPUT");
+    if (sample) return draw_terminal_sample(op);
     const loaded_palette loaded = load_input(op.operands[0], op.from);
     const picture p = load_picture(op.input);
     const rendered_picture drawn = render_in_palette(p, loaded.colors, dither);
