@@ -81,8 +81,11 @@ bench_pty_options terminal(bench_reply colors, bench_reply attributes) {
 
 const std::vector<std::string> nano_command = {"nano", "--ignorercfiles", "small.txt"};
 
+// The program measured: this build's, or another build named by TINCTOR_BENCH_PROGRAM
+// (to set two builds side by side with the same benchmark).
 std::vector<std::string> tinctor(std::vector<std::string> args) {
-    args.insert(args.begin(), TINCTOR);
+    const char* other = std::getenv("TINCTOR_BENCH_PROGRAM");
+    args.insert(args.begin(), other != nullptr && *other != '\0' ? other : TINCTOR);
     return args;
 }
 
