@@ -1,5 +1,6 @@
 // tinctor-script: runs the editor on the emulated display with keys from a script.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/script/script_frontend.h"
 #include "platform/script/script_keys.h"
 #include "platform/services.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ constexpr const char* usage =
     "                      [--dump DIR] -- [program arguments...]\n";
 
 [[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "tinctor-script: %s\n", message.c_str());
+    std::fprintf(stderr, "tinctor-script: %s\n", text_for(STDERR_FILENO, message).c_str());
     std::exit(2);
 }
 

@@ -422,4 +422,11 @@ TEST(CommandLine, AFileNameReachesATerminalVisiblyAndAPipeExactly) {
               std::string::npos)
         << shown.output;
     EXPECT_EQ(shown.output.find('\x1b'), std::string::npos);
+
+    // tinctor-script's own complaints too.
+    const terminal_run complaint =
+        run_on_terminal({TINCTOR_SCRIPT, "--keys-file", "no\x1b]2;x\x07.keys"}, work.path());
+    EXPECT_NE(complaint.output.find("cannot read no\\x1b]2;x\\x07.keys"), std::string::npos)
+        << complaint.output;
+    EXPECT_EQ(complaint.output.find('\x1b'), std::string::npos);
 }

@@ -2,6 +2,8 @@
 // the device's observable state is written to a dump directory at exit.
 #include "platform/script/script_frontend.h"
 
+#include <unistd.h>
+
 #include <bitset>
 #include <cstdio>
 #include <deque>
@@ -12,6 +14,7 @@
 #include "platform/script/png_file.h"
 #include "platform/vga/vga_device.h"
 #include "platform/vga/vga_palette.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -113,7 +116,9 @@ void write_dump(const script_session& s, const vga_device& d, int code) {
         }
     }
     ok &= write_png((dir + "/screen.png").c_str(), rgb, vga_width, vga_height);
-    if (!ok) std::fprintf(stderr, "tinctor-script: could not write the dump in %s\n", dir.c_str());
+    if (!ok)
+        std::fprintf(stderr, "tinctor-script: could not write the dump in %s\n",
+                     text_for(STDERR_FILENO, dir).c_str());
 }
 
 }  // namespace
