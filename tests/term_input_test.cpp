@@ -211,6 +211,28 @@ TEST(TermInput, RepliesAreReportedInAnyForm) {
     EXPECT_EQ(events[3].kind, term_event::device_attributes);
 }
 
+// The secondary device attributes say what the terminal is, by their first number,
+// and never become keys.
+TEST(TermInput, SecondaryAttributesNameTheTerminal) {
+    struct case_ {
+        const char* reply;
+        int first;
+    };
+    const case_ cases[] = {
+        {"\033[>84;0;0c", 84}, {"\033[>83;40900;0c", 83}, {"\x9b>41;379;0c", 41},
+        {"\033[>c", -1},       {"\033[>1234;1c", -1},
+    };
+    for (const case_& c : cases) {
+        term_input_decoder d;
+        std::vector<term_event> events;
+        feed(d, std::string(c.reply) + "x", events);
+        ASSERT_EQ(events.size(), 2u) << c.reply;
+        EXPECT_EQ(events[0].kind, term_event::secondary_attributes) << c.reply;
+        EXPECT_EQ(events[0].index, c.first) << c.reply;
+        EXPECT_EQ(codes_of({events[1]}), std::vector<int>{'x'});
+    }
+}
+
 // Regression: an ESC inside a CSI was dropped, so the OSC after it was typed in.
 TEST(TermInput, AnEscInsideASequenceBeginsTheNextOne) {
     term_input_decoder d;

@@ -46,37 +46,53 @@ constexpr model_theme console_theme = {hex(0x000000), hex(0xaa0000), hex(0x00aa0
 // measured and otherwise a plausible one: what matters to the tests is that they differ
 // from the VGA's colours. The default foregrounds are guessed.
 // clang-format off
-const std::array<terminal_traits, 10> terminal_models = {{
+namespace {
+
+// The facts of each model that the program's table of kinds holds, taken from it.
+std::array<terminal_traits, 10> with_kind_traits(std::array<terminal_traits, 10> rows) {
+    for (terminal_traits& row : rows) {
+        const term_traits& kind = term_traits_of(row.kind);
+        row.back_color_erase = kind.erases_with_background;
+        row.direct_color = kind.direct_color;
+        row.alternate_screen = kind.alternate_screen && !row.altscreen_off;
+        row.linux_palette = kind.linux_palette;
+    }
+    return rows;
+}
+
+}  // namespace
+
+const std::array<terminal_traits, 10> terminal_models = with_kind_traits({{
     // Takes everything; answers OSC 4 in four digits a component.
-    {.name = "xterm", .term = "xterm", .environment = {"XTERM_VERSION=XTerm(379)"},
+    {.name = "xterm", .term = "xterm", .kind = term_kind::xterm, .secondary_reply = "\033[>41;379;0c", .environment = {"XTERM_VERSION=XTerm(379)"},
      .attributes_reply = "\033[?64;1;2;6;9;15;16;17;18;21;22;28c",
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
     // Only the first index/colour pair of one OSC 4, sets and queries alike; replies end
     // in BEL; OSC 104 resets the entries it names, but none without an index.
-    {.name = "st", .term = "st-256color", .attributes_reply = "\033[?6c", .replies_in_bel = true, .osc4_pairs = 1,
+    {.name = "st", .term = "st-256color", .kind = term_kind::st, .attributes_reply = "\033[?6c", .replies_in_bel = true, .osc4_pairs = 1,
      .resets_all = false, .dcs = dcs_handling::ends_at_escape,
      .theme = &xterm_theme, .default_foreground = hex(0xe5e5e5), .default_background = hex(0x000000)},
     // Up to seven pairs; a sequence with eight or more is ignored whole (guessed: an OSC
     // 104 of eight or more indexes alike).
-    {.name = "alacritty", .term = "alacritty", .environment = {"ALACRITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
+    {.name = "alacritty", .term = "alacritty", .kind = term_kind::alacritty, .environment = {"ALACRITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
      .attributes_reply = "\033[?6c", .osc4_pairs = 7, .drops_longer_osc4 = true, .dcs = dcs_handling::ends_at_escape,
      .theme = &tomorrow_theme, .default_foreground = hex(0xc5c8c6), .default_background = hex(0x1d1f21)},
     // An OSC body over 4,096 bytes is dropped whole: 4,099 bytes in all (ESC ] and BEL
     // around 4,096) were applied in gnome-terminal and 4,100 dropped in xfce4-terminal.
     // The theme and the white background are gnome-terminal's (xfce4-terminal's differ).
-    {.name = "vte", .environment = {"VTE_VERSION=7002", "COLORTERM=truecolor"},
+    {.name = "vte", .kind = term_kind::vte, .secondary_reply = "\033[>65;7002;1c", .environment = {"VTE_VERSION=7002", "COLORTERM=truecolor"},
      .attributes_reply = "\033[?65;1;9c", .osc_limit = 4096, .dcs = dcs_handling::ends_at_escape,
      .theme = &tango_theme, .default_foreground = hex(0x171421), .default_background = hex(0xffffff)},
     // Answers every query, but only the first of one OSC 4, in BEL; ignores every OSC 4
     // set (guessed: and OSC 104).
-    {.name = "konsole", .environment = {"KONSOLE_VERSION=221203", "COLORTERM=truecolor"},
+    {.name = "konsole", .kind = term_kind::konsole, .secondary_reply = "\033[>1;115;0c", .environment = {"KONSOLE_VERSION=221203", "COLORTERM=truecolor"},
      .attributes_reply = "\033[?62;1;4c", .replies_in_bel = true, .osc4_pairs = 1, .sets_colors = false,
      .resets_colors = false, .resets_all = false,
      .theme = &breeze_theme, .default_foreground = hex(0xfcfcfc), .default_background = hex(0x232627)},
     // Answers DA1 but no OSC 4 query, except for an entry set in the pane, and then
     // without the index; sets of any length and resets take effect in the pane, whose
     // colours start as the outer xterm's and stay after the program.
-    {.name = "tmux", .term = "tmux-256color", .environment = {"TMUX=/tmp/tmux-0/default,4242,0", "TMUX_PANE=%0"},
+    {.name = "tmux", .term = "tmux-256color", .kind = term_kind::tmux, .secondary_reply = "\033[>84;0;0c", .environment = {"TMUX=/tmp/tmux-0/default,4242,0", "TMUX_PANE=%0"},
      .attributes_reply = "\033[?1;2c", .answers_colors = false, .answers_own_sets = true,
      .dcs = dcs_handling::ends_at_escape,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
@@ -84,28 +100,28 @@ const std::array<terminal_traits, 10> terminal_models = {{
     // shows), 256-colour SGR works, OSC 4 dropped (guessed: OSC 104 too), no alternate
     // screen (altscreen off), no bce. ESC P ... ESC \ reaches the outer xterm: its OSC 4
     // sets show, its queries are answered.
-    {.name = "screen", .term = "screen.xterm-256color", .environment = {"STY=4242.pts-0.host", "WINDOW=0"},
+    {.name = "screen", .term = "screen.xterm-256color", .kind = term_kind::gnu_screen, .secondary_reply = "\033[>83;40900;0c", .altscreen_off = true, .environment = {"STY=4242.pts-0.host", "WINDOW=0"},
      .attributes_reply = "\033[?1;2c", .answers_colors = false, .osc4_pairs = 0, .resets_colors = false,
-     .resets_all = false, .direct_color = false, .alternate_screen = false, .back_color_erase = false,
+     .resets_all = false,
      .dcs = dcs_handling::to_outer,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
     // GNU screen as above with `altscreen on`: ?1049 switches screens, so what is drawn
     // after leaving the alternate screen lands on the user's normal screen.
-    {.name = "screen_alt", .term = "screen.xterm-256color", .environment = {"STY=4242.pts-0.host", "WINDOW=0"},
+    {.name = "screen_alt", .term = "screen.xterm-256color", .kind = term_kind::gnu_screen, .secondary_reply = "\033[>83;40900;0c", .environment = {"STY=4242.pts-0.host", "WINDOW=0"},
      .attributes_reply = "\033[?1;2c", .answers_colors = false, .osc4_pairs = 0, .resets_colors = false,
-     .resets_all = false, .direct_color = false, .back_color_erase = false, .dcs = dcs_handling::to_outer,
+     .resets_all = false, .dcs = dcs_handling::to_outer,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
     // Not measured. The Linux console: its own ESC ] P palette, no OSC 4, no alternate
     // screen; guessed: 24-bit SGR shown as sent (the real console may round it to its
     // 16 colours), a DCS swallowed.
-    {.name = "linux", .term = "linux", .attributes_reply = "\033[?6c", .answers_colors = false, .osc4_pairs = 0,
-     .resets_colors = false, .resets_all = false, .alternate_screen = false, .linux_palette = true,
+    {.name = "linux", .term = "linux", .kind = term_kind::linux_console, .attributes_reply = "\033[?6c", .answers_colors = false, .osc4_pairs = 0,
+     .resets_colors = false, .resets_all = false,
      .theme = &console_theme, .default_foreground = hex(0xaaaaaa), .default_background = hex(0x000000)},
     // Not measured: a terminal that answers nothing, not even DA1, and takes palette sets
     // as xterm does.
     {.name = "silent", .attributes_reply = nullptr, .answers_colors = false,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
-}};
+}});
 // clang-format on
 
 const terminal_traits& terminal_model_named(std::string_view name) {
@@ -689,6 +705,9 @@ void terminal_model::csi_final(std::uint8_t b) {
     if (csi_prefix_ != 0) {
         if (b == 'c' || b == 'q')  // DA2, XTVERSION
             query_bytes_ += sequence_bytes;
+        if (b == 'c' && csi_prefix_ == '>' && (parameters_.empty() || parameters_[0] == 0) &&
+            traits_->secondary_reply)
+            answers_ += traits_->secondary_reply;
         else
             not_understood(sequence);
         return;

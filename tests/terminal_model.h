@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/term_kinds.h"
+
 struct model_rgb {
     std::uint8_t red = 0, green = 0, blue = 0;
     bool operator==(const model_rgb&) const = default;
@@ -30,7 +32,13 @@ enum class dcs_handling : std::uint8_t {
 // terminal that takes everything; a row names where it differs.
 struct terminal_traits {
     const char* name = "";
-    const char* term = "xterm-256color";            // the TERM it sets
+    const char* term = "xterm-256color";  // the TERM it sets
+    // The kind of terminal the program's own table of kinds holds it for: erasing with
+    // the background, 24-bit colour, the alternate screen and the Linux palette are
+    // taken from there (terminal_models has them filled in).
+    term_kind kind = term_kind::other;
+    const char* secondary_reply = nullptr;          // its answer to DA2, null for none
+    bool altscreen_off = false;                     // the alternate screen turned off by the user
     std::array<const char*, 3> environment{};       // further "NAME=value" it sets; unused ones null
     const char* attributes_reply = "\033[?62;22c";  // its answer to DA1, null for none
     bool answers_colors = true;                     // answers OSC 4 queries

@@ -571,6 +571,24 @@ INSTANTIATE_TEST_SUITE_P(Models, LeavingOn,
                                                                                              : "_CtrlC");
                          });
 
+// tmux started from Konsole with its variables scrubbed but Konsole's inherited, and a
+// TERM that says nothing: tmux says what it is in its secondary attributes, and the
+// swatches go to the pane's own palette, not to Konsole's 24-bit path.
+TEST(Identity, AMultiplexerIsKnownByItsAnswer) {
+    terminal_traits inside = terminal_model_named("tmux");
+    inside.term = "xterm-256color";
+    inside.environment = {"KONSOLE_VERSION=221203", "COLORTERM=truecolor"};
+    fake_terminal_options options;
+    options.model = &inside;
+    fake_terminal t({}, options);
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    EXPECT_FALSE(t.model().color_sets().empty()) << "the swatches were not drawn in the pane's palette";
+    for (int e = 16; e < 32; ++e) EXPECT_TRUE(t.model().entry_set(e)) << e;
+    expect_swatches(t.model(), editor_view{}, "at start");
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 // Keys typed before the program has started are its first keys, on a terminal that
 // answers its queries (after the keys) and on one that answers nothing.
 TEST(TypedAhead, KeysTypedBeforeTheStartAreRead) {

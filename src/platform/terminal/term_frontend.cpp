@@ -43,6 +43,8 @@ struct term_frontend {
     bool tried_open = false;
     term_input_decoder decoder;
     term_color_query query;
+    term_kind kind = term_kind::other;  // the environment's guess until the terminal says
+    bool identity_asked = false;
     term_palette_link link;
     term_presenter presenter{link, query};
     std::deque<int> keys;
@@ -58,7 +60,9 @@ bool ensure_open(term_frontend& f) {
     if (!f.tried_open) {
         f.tried_open = true;
         if (term_session_open()) {
-            f.link = term_palette_link(term_session_kind());
+            f.kind = term_session_kind();
+            f.link = term_palette_link(f.kind);
+            f.presenter.set_traits(term_traits_of(f.kind));
             const auto [rows, columns] = term_session_size();
             f.presenter.set_size(rows, columns);
         }
@@ -70,7 +74,7 @@ bool ensure_open(term_frontend& f) {
 bool ensure_raw(term_frontend& f) {
     if (term_session_raw()) return true;
     if (!term_session_enter_raw()) return false;
-    if (term_session_kind() == term_kind::xterm) f.presenter.enable_xterm_meta();
+    if (term_traits_of(f.kind).meta_mode) f.presenter.enable_xterm_meta();
     return true;
 }
 
@@ -78,6 +82,15 @@ void take_events(term_frontend& f, const std::vector<term_event>& events) {
     for (const auto& e : events) {
         if (e.kind == term_event::key) {
             for (int i = 0; i < e.count; ++i) f.keys.push_back(e.codes[i]);
+        } else if (e.kind == term_event::secondary_attributes) {
+            // What the terminal says it is outweighs what the environment says (a
+            // multiplexer inherits the variables of the terminal it started in).
+            const term_kind said = term_kind_from_secondary(e.index);
+            if (said != term_kind::other && said != f.kind) {
+                f.kind = said;
+                f.link.set_kind(said);
+                if (!f.presenter.path_chosen()) f.presenter.set_traits(term_traits_of(said));
+            }
         } else if (e.kind == term_event::device_attributes && !f.query.waiting()) {
             f.presenter.paced();  // the answer to the query that follows the frames
         } else {
@@ -93,19 +106,13 @@ std::bitset<vga_registers> swatch_entries() {
     return entries;
 }
 
-// Chooses how mode 19 is drawn from what the terminal is and what it answered.
+// Chooses how mode 19 is drawn from what the terminal can do and what it answered.
 term_color_path best_path(const term_frontend& f) {
-    switch (term_session_kind()) {
-    case term_kind::linux_console:
-    case term_kind::konsole:  // answers the colour query but shows no colour set
-        return term_color_path::direct;
-    case term_kind::gnu_screen:  // no 24-bit colour; OSC 4 only through to the terminal outside
-        return f.query.all_known(swatch_entries()) ? term_color_path::dynamic : term_color_path::fixed_256;
-    case term_kind::tmux:  // the pane's own palette takes OSC 4, though tmux answers no query
-        return term_color_path::dynamic;
-    default:
-        return f.query.all_known(swatch_entries()) ? term_color_path::dynamic : term_color_path::direct;
-    }
+    const term_traits& t = term_traits_of(f.kind);
+    if (!t.palette_sets) return term_color_path::direct;      // its own palette sequences, or none
+    if (!t.palette_answers) return term_color_path::dynamic;  // sets take effect unanswered
+    if (f.query.all_known(swatch_entries())) return term_color_path::dynamic;
+    return t.direct_color ? term_color_path::direct : term_color_path::fixed_256;
 }
 
 enum class wait_result { input, timeout, signal, ended };
@@ -113,6 +120,14 @@ enum class wait_result { input, timeout, signal, ended };
 // A poll timeout of timeout_ms shortened to limit_ms where that comes sooner (-1: none).
 int sooner(int timeout_ms, int limit_ms) {
     return limit_ms >= 0 && (timeout_ms < 0 || limit_ms < timeout_ms) ? limit_ms : timeout_ms;
+}
+
+// The secondary device attributes, asked once ahead of the first colour query: their
+// answer comes before the colour answers and says what the terminal is.
+void ask_identity(term_frontend& f, std::string& out) {
+    if (f.identity_asked) return;
+    f.identity_asked = true;
+    out += "\033[>c";
 }
 
 // Sends a query; until its answers are in, an Esc waits longer to be a key.
@@ -304,9 +319,11 @@ bool fe_has_mode_19() {
     term_frontend& f = fe();
     if (!ensure_open(f) || f.presenter.too_small() || !ensure_raw(f)) return false;
     // Ask now, so the answers are on their way while the screen is built.
-    if (term_session_kind() != term_kind::linux_console) {
+    const term_traits& t = term_traits_of(f.kind);
+    if (t.answers_queries) {
         std::string query;
-        f.query.ask(query, swatch_entries(), term_now_ms(), term_session_kind() == term_kind::gnu_screen);
+        ask_identity(f, query);
+        f.query.ask(query, swatch_entries(), term_now_ms(), t.through_dcs);
         send_query(f, query);
     }
     return true;
@@ -315,11 +332,12 @@ bool fe_has_mode_19() {
 bool fe_read_text_colors(vga_rgb colors[vga_text_registers]) {
     term_frontend& f = fe();
     for (int i = 0; i < vga_text_registers; ++i) colors[i] = vga_standard_colors[i];
-    if (!ensure_open(f) || term_session_kind() == term_kind::linux_console || !ensure_raw(f)) return false;
+    if (!ensure_open(f) || !term_traits_of(f.kind).answers_queries || !ensure_raw(f)) return false;
     std::bitset<vga_registers> ansi;
     for (int a = 0; a < 16; ++a) ansi.set(a);
     std::string query;
-    f.query.ask(query, ansi, term_now_ms(), term_session_kind() == term_kind::gnu_screen);
+    ask_identity(f, query);
+    f.query.ask(query, ansi, term_now_ms(), term_traits_of(f.kind).through_dcs);
     send_query(f, query);
     const long start = term_now_ms();
     await_answers(f, start + first_answer_wait_ms, start + all_answers_wait_ms);

@@ -2,6 +2,8 @@
 // VT500-series parser: a sequence ends where the terminal's own grammar ends it.
 #include "platform/terminal/term_input.h"
 
+#include <cstdlib>
+
 #include "color/color_levels.h"
 #include "color/hex_digit.h"
 #include "platform/pc_scan_codes.h"
@@ -319,6 +321,16 @@ void term_input_decoder::finish_csi(std::uint8_t final_byte, std::vector<term_ev
             e.kind = term_event::device_attributes;
             out.push_back(e);
             replies_due_ = false;
+        } else if (first == '>' && final_byte == 'c' && !overflow_) {
+            term_event e;  // DA2: "CSI > Pp ; Pv ; Pc c", Pp what the terminal is
+            e.kind = term_event::secondary_attributes;
+            const std::string_view rest =
+                params.substr(1, params.find(';') == std::string_view::npos ? std::string_view::npos
+                                                                            : params.find(';') - 1);
+            e.index = !rest.empty() && rest.size() <= 3 && all_digits(rest)
+                          ? std::atoi(std::string(rest).c_str())
+                          : -1;
+            out.push_back(e);
         }
         return;
     }

@@ -12,13 +12,20 @@
 #include "platform/vga/vga_device.h"
 
 struct term_event {
-    enum kind_t { key, palette_reply, device_attributes, dynamic_color_reply } kind = key;
+    enum kind_t {
+        key,
+        palette_reply,
+        device_attributes,
+        secondary_attributes,
+        dynamic_color_reply
+    } kind = key;
     int codes[2] = {0, 0};  // key: codes[0], and codes[1] for an extended key
     int count = 0;          // key: 1 or 2
-    int index = -1;         // palette_reply: the colour's index, -1 when the reply names none;
-                            // dynamic_color_reply: 10 for the foreground, 11 the background
-    vga_rgb color{};        // palette_reply: the colour in six-bit components
-    std::string reported;   // palette_reply: the colour as the terminal wrote it, "rgb:..."
+    int index =
+        -1;  // secondary_attributes: the first number, -1 if none; palette_reply: the colour's index, -1 when
+             // the reply names none; dynamic_color_reply: 10 for the foreground, 11 the background
+    vga_rgb color{};       // palette_reply: the colour in six-bit components
+    std::string reported;  // palette_reply: the colour as the terminal wrote it, "rgb:..."
 };
 
 // A sequence once begun is swallowed whole, however slowly its bytes come: only a

@@ -16,7 +16,7 @@ void term_palette_link::append_text_registers(std::string& out, const vga_device
         const int ansi = color_ansi_of_register[i];
         if (shown_known_[ansi] && shown_[ansi] == registers[i]) continue;
         std::string sequence;
-        if (kind_ == term_kind::linux_console)
+        if (traits_->linux_palette)
             term_append_linux_color(sequence, ansi, registers[i]);
         else
             term_append_set_color(sequence, ansi, registers[i]);
@@ -38,7 +38,7 @@ void term_palette_link::append_entry_restore(std::string& out, const std::bitset
 }
 
 void term_palette_link::append_through(std::string& out, const std::string& sequence) const {
-    if (kind_ == term_kind::gnu_screen) {
+    if (traits_->through_dcs) {
         out += "\033P" + sequence + "\033\\";  // screen passes a DCS string to its terminal
         return;
     }

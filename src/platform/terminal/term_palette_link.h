@@ -7,13 +7,15 @@
 #include <string>
 
 #include "platform/terminal/term_color_query.h"
-#include "platform/terminal/term_session.h"
+#include "platform/terminal/term_kinds.h"
 #include "platform/vga/vga_device.h"
 
 class term_palette_link {
 public:
-    explicit term_palette_link(term_kind kind = term_kind::other) : kind_(kind) {}
+    explicit term_palette_link(term_kind kind = term_kind::other) : traits_(&term_traits_of(kind)) {}
 
+    // What the terminal is, once it has said: what it has learnt stays.
+    void set_kind(term_kind kind) { traits_ = &term_traits_of(kind); }
     // The terminal said ANSI colour ansi shows color.
     void learn_ansi(int ansi, vga_rgb color);
     // Appends what makes the 16 ANSI colours show registers 0-15: only the ones the
@@ -29,7 +31,7 @@ public:
     void append_through(std::string& out, const std::string& sequence) const;
 
 private:
-    term_kind kind_;
+    const term_traits* traits_;
     std::array<vga_rgb, 16> shown_{};
     std::bitset<16> shown_known_;
 };

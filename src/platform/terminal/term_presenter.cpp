@@ -44,8 +44,8 @@ void term_presenter::set_path(term_color_path path) {
     const std::bitset<vga_registers> borrowed = renderer_.defined_entries();
     path_chosen_ = true;
     options_.path = path;
-    options_.erase_uses_background = term_session_kind() != term_kind::gnu_screen;
-    options_.through_screen = term_session_kind() == term_kind::gnu_screen;
+    options_.erase_uses_background = traits_->erases_with_background;
+    options_.through_screen = traits_->through_dcs;
     const std::bitset<vga_grid_rows> anchored = renderer_.anchored_rows();
     renderer_ = term_renderer(options_);
     renderer_.set_size(rows_, columns_);
@@ -206,7 +206,7 @@ std::string term_presenter::build_frame() {
 
 void term_presenter::append_graphics(std::string& out) {
     if (!in_graphics_) {
-        if (term_session_kind() != term_kind::linux_console) out += "\033[?1049h";
+        if (traits_->alternate_screen) out += "\033[?1049h";
         out += "\033[?25l";
         in_graphics_ = true;
         cursor_shown_ = false;
@@ -247,7 +247,7 @@ void term_presenter::append_leave_graphics(std::string& out) const {
     // alternate screen is missing (or turned off, as GNU screen allows) that leaves a
     // blank screen, and where it is there the normal screen comes back untouched.
     out += "\033[m\033[H\033[2J";
-    if (term_session_kind() != term_kind::linux_console) out += "\033[?1049l";
+    if (traits_->alternate_screen) out += "\033[?1049l";
     out += "\033[?25h";
 }
 
@@ -277,7 +277,7 @@ void term_presenter::suspended() {
 void term_presenter::resumed() {
     if (meta_) prefix_ += "\033[?1036s\033[?1036h";
     if (in_graphics_) {
-        if (term_session_kind() != term_kind::linux_console) prefix_ += "\033[?1049h";
+        if (traits_->alternate_screen) prefix_ += "\033[?1049h";
         prefix_ += "\033[?25l";
         cursor_shown_ = false;
         renderer_.invalidate();

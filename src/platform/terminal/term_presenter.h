@@ -16,7 +16,9 @@ class term_presenter {
 public:
     term_presenter(term_palette_link& link, const term_color_query& query) : link_(link), query_(query) {}
 
-    // How mode 19 is drawn; a change of path draws everything again.
+    // What the terminal is, as far as it is known; before mode 19 is first drawn.
+    void set_traits(const term_traits& traits) { traits_ = &traits; }
+    // How mode 19 is drawn; a change of path draws what it shows otherwise again.
     void set_path(term_color_path path);
     bool path_chosen() const { return path_chosen_; }
     term_color_path path() const { return options_.path; }
@@ -72,6 +74,7 @@ private:
     void append_leave_graphics(std::string& out) const;
     void update_restore_bytes();
 
+    const term_traits* traits_ = &term_traits_of(term_kind::other);
     term_palette_link& link_;
     const term_color_query& query_;
     term_render_options options_{};

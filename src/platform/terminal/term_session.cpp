@@ -168,17 +168,6 @@ void make_signal_stack() {
     ::sigaltstack(&ss, nullptr);
 }
 
-term_kind detect_kind() {
-    const char* term = std::getenv("TERM");
-    const std::string name = term ? term : "";
-    if (name == "linux") return term_kind::linux_console;
-    if (std::getenv("KONSOLE_VERSION") != nullptr) return term_kind::konsole;
-    if (std::getenv("TMUX") != nullptr) return term_kind::tmux;
-    if (std::getenv("STY") != nullptr || name.rfind("screen", 0) == 0) return term_kind::gnu_screen;
-    if (std::getenv("XTERM_VERSION") != nullptr) return term_kind::xterm;
-    return term_kind::other;
-}
-
 }  // namespace
 
 long term_now_ms() {
@@ -197,7 +186,7 @@ bool term_session_open() {
         return false;
     }
     session.fd = fd;
-    session.kind = detect_kind();
+    session.kind = term_kind_from_environment();
     make_signal_stack();
     for (int sig : ending_signals) install(sig, on_end, 0);
     for (int sig : crash_signals) install(sig, on_crash, SA_ONSTACK | SA_RESETHAND);

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/terminal/term_kinds.h"
+
 // The monotonic clock in milliseconds, for every wait on the terminal.
 long term_now_ms();
-
-enum class term_kind { xterm, linux_console, konsole, gnu_screen, tmux, other };
 
 // What a signal asked of the loop; taken (and cleared) by term_session_take_signals.
 struct term_signals {
@@ -27,6 +27,7 @@ struct term_signals {
 bool term_session_open();
 bool term_session_is_open();
 int term_session_fd();
+// What the environment says the terminal is; the front end asks the terminal itself.
 term_kind term_session_kind();
 // Readable when a signal has raised a flag: poll it beside the terminal.
 int term_session_signal_fd();

@@ -1,0 +1,48 @@
+// The kinds of terminal the front end tells apart, and everything it knows of each:
+// one table, consulted by trait. What a terminal is comes from its answers (the
+// secondary device attributes), the environment only where it says nothing.
+#pragma once
+
+#include <string_view>
+
+enum class term_kind {
+    xterm,
+    vte,
+    konsole,
+    kitty,
+    alacritty,
+    foot,
+    st,
+    urxvt,
+    mlterm,
+    linux_console,
+    gnu_screen,
+    tmux,
+    other
+};
+
+struct term_traits {
+    term_kind kind = term_kind::other;
+    const char* name = "";
+    // How it says what it is: its secondary device attributes' first number (-1: none
+    // that tells it apart), and a variable it sets in the environment (null: none).
+    int secondary_id = -1;
+    const char* environment = nullptr;
+    bool palette_sets = true;     // OSC 4 sets change the colours it shows
+    bool palette_answers = true;  // it answers OSC 4 queries
+    bool linux_palette = false;   // its own ESC ] P sequences instead of OSC 4
+    bool through_dcs = false;     // colour sequences reach the terminal outside only in a DCS (GNU screen)
+    bool direct_color = true;     // 24-bit SGR colours
+    bool erases_with_background = true;  // erased cells take the pen's background (bce)
+    bool alternate_screen = true;        // ?1049
+    bool draws_blocks = false;           // draws block elements itself, not from its font
+    bool answers_queries = true;         // answers the device-attributes queries
+    bool meta_mode = false;              // xterm's mode 1036: Alt as Esc and the key
+};
+
+const term_traits& term_traits_of(term_kind kind);
+// The kind a terminal's secondary device attributes name; other when they name none.
+term_kind term_kind_from_secondary(int first_parameter);
+// The kind the environment suggests: TERM, then the variables a terminal sets; a
+// multiplexer's own variables before those of the terminal it was started from.
+term_kind term_kind_from_environment();

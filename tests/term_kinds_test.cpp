@@ -1,0 +1,59 @@
+// What the terminal is: from its secondary device attributes, and from the
+// environment where it says nothing.
+#include "platform/terminal/term_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+TEST(TermKinds, SecondaryAttributesNameTheMultiplexersAndSomeTerminals) {
+    const std::pair<int, term_kind> cases[] = {
+        {83, term_kind::gnu_screen}, {84, term_kind::tmux}, {41, term_kind::xterm}, {65, term_kind::vte},
+        {85, term_kind::urxvt},      {0, term_kind::other}, {1, term_kind::other},  {-1, term_kind::other},
+    };
+    for (const auto& [first, kind] : cases) EXPECT_EQ(term_kind_from_secondary(first), kind) << first;
+}
+
+// A multiplexer started from another terminal inherits that terminal's variables:
+// its own come first.
+TEST(TermKinds, TheEnvironmentPutsAMultiplexerBeforeTheTerminalOutside) {
+    struct case_ {
+        std::vector<std::string> environment;  // TERM first
+        term_kind kind;
+    };
+    const case_ cases[] = {
+        {{"TERM=tmux-256color", "KONSOLE_VERSION=221203", "TMUX=/tmp/tmux-0/default,1,0"}, term_kind::tmux},
+        {{"TERM=screen.xterm-256color", "XTERM_VERSION=XTerm(379)", "STY=1.pts-0.host"},
+         term_kind::gnu_screen},
+        {{"TERM=screen-256color", "XTERM_VERSION=XTerm(379)"}, term_kind::gnu_screen},
+        {{"TERM=xterm-256color", "KONSOLE_VERSION=221203"}, term_kind::konsole},
+        {{"TERM=xterm-256color", "XTERM_VERSION=XTerm(379)"}, term_kind::xterm},
+        {{"TERM=st-256color"}, term_kind::st},
+        {{"TERM=linux"}, term_kind::linux_console},
+        {{"TERM=xterm-256color"}, term_kind::other},
+    };
+    const char* const variables[] = {"TERM",
+                                     "TMUX",
+                                     "STY",
+                                     "KONSOLE_VERSION",
+                                     "XTERM_VERSION",
+                                     "VTE_VERSION",
+                                     "MLTERM",
+                                     "KITTY_WINDOW_ID",
+                                     "ALACRITTY_WINDOW_ID"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* v : variables)
+        if (const char* value = std::getenv(v)) saved.emplace_back(v, value);
+    for (const case_& c : cases) {
+        for (const char* v : variables) ::unsetenv(v);
+        for (const std::string& e : c.environment) {
+            const std::size_t eq = e.find('=');
+            ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        EXPECT_EQ(term_kind_from_environment(), c.kind) << c.environment[0];
+    }
+    for (const char* v : variables) ::unsetenv(v);
+    for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+}
