@@ -160,6 +160,24 @@ TEST_P(editor_screen_test, SwatchesShowTheirColours) {
     }
 }
 
+// At a swatch's upper and lower edge the half block paints the black gap and the
+// swatch is the cell's background, so that a font's short block glyph can only make
+// the swatch larger, never draw a line through it.
+TEST_P(editor_screen_test, AtSwatchEdgesTheGlyphPaintsTheGap) {
+    const model_rgb black{0, 0, 0};
+    int edges = 0;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const char32_t ch = s.terminal.cell(r, c).ch;
+            if (ch != U'\u2580' && ch != U'\u2584') continue;
+            const model_rgb top = s.terminal.shown_top(r, c), bottom = s.terminal.shown_bottom(r, c);
+            if ((top == black) == (bottom == black)) continue;
+            ++edges;
+            EXPECT_EQ(s.terminal.shown_foreground(r, c), black) << r << "," << c;
+        }
+    EXPECT_GE(edges, 16 * 4) << "every swatch has cells at its top and bottom edges";
+}
+
 TEST_P(editor_screen_test, KeysSendOnlyWhatChanged) {
     const terminal_model before = s.terminal;
     editor.plus();  // entry 0's red: 0 to 1

@@ -11,10 +11,12 @@
 
 namespace {
 
-// The lower half block, its colour the bottom half and the background the top: fonts
-// whose upper half block falls short of the cell's top edge show a seam there, while
-// the lower one meets the cell's bottom and the background fills the top.
+// Half blocks: a font's block glyph may fall short of its half of the cell, and what
+// it leaves shows the background. So the glyph paints index 0 (the gap around the
+// swatches) and the background is the swatch's colour: a short glyph makes a swatch
+// a pixel larger, never splits it.
 constexpr std::uint32_t lower_half_block = 0x2584;
+constexpr std::uint32_t upper_half_block = 0x2580;
 constexpr std::uint32_t indexed_key = 0x01000000u;  // a 256-colour entry
 constexpr std::uint32_t direct_key = 0x02000000u;   // 24-bit colour
 constexpr std::uint32_t unknown = 0xFFFFFFFFu;
@@ -170,6 +172,8 @@ void term_renderer::lay_out_row(const vga_device& device, int row, int first, in
                 const std::uint8_t bottom = sample(device, x0, row * vga_cell_size + 4);
                 if (top == bottom)
                     out[half] = {' ', 0, keys_[bottom], -1, bottom};
+                else if (top == 0)
+                    out[half] = {upper_half_block, keys_[top], keys_[bottom], top, bottom};
                 else
                     out[half] = {lower_half_block, keys_[bottom], keys_[top], bottom, top};
             }
