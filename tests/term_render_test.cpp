@@ -160,22 +160,39 @@ TEST_P(editor_screen_test, SwatchesShowTheirColours) {
     }
 }
 
-// At a swatch's upper and lower edge the half block paints the black gap and the
-// swatch is the cell's background, so that a font's short block glyph can only make
-// the swatch larger, never draw a line through it.
-TEST_P(editor_screen_test, AtSwatchEdgesTheGlyphPaintsTheGap) {
-    const model_rgb black{0, 0, 0};
+// At the swatches' edges only the upper half block is drawn, whose glyph meets the
+// cell's top in the fonts of xterm and st (their lower half block leaves the cell's
+// bottom row uncovered, a line apart from the swatch): every edge cell shows its top
+// half in the glyph and its bottom half in the background.
+TEST_P(editor_screen_test, SwatchEdgesUseTheUpperHalfBlock) {
     int edges = 0;
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
-            const char32_t ch = s.terminal.cell(r, c).ch;
-            if (ch != U'\u2580' && ch != U'\u2584') continue;
-            const model_rgb top = s.terminal.shown_top(r, c), bottom = s.terminal.shown_bottom(r, c);
-            if ((top == black) == (bottom == black)) continue;
+            const model_cell& cell = s.terminal.cell(r, c);
+            if (cell.ch == U' ' || (cell.ch >= U'!' && cell.ch <= U'~')) continue;
             ++edges;
-            EXPECT_EQ(s.terminal.shown_foreground(r, c), black) << r << "," << c;
+            EXPECT_EQ(cell.ch, U'\u2580') << r << "," << c;
         }
     EXPECT_GE(edges, 16 * 4) << "every swatch has cells at its top and bottom edges";
+}
+
+// For a terminal that draws blocks from its font: whole cells only, each in its top
+// half's colour, so the swatches keep the black gap between them.
+TEST_P(editor_screen_test, WholeCellsWhereBlocksComeFromTheFont) {
+    term_render_options options = options_for(GetParam());
+    options.whole_cells = true;
+    const terminal_model t = from_scratch(device, options);
+    for (const model_cell& cell : t.cells())
+        EXPECT_TRUE(cell.ch == U' ' || (cell.ch >= U'!' && cell.ch <= U'~'));
+    for (int k = 0; k < 16; ++k) {
+        const model_rgb want = t.shown_background(swatch_row(k), swatch_column(k));
+        EXPECT_EQ(want, s.terminal.shown_background(swatch_row(k), swatch_column(k))) << k;
+    }
+    // Between the upper and the lower swatches a whole row of cells stays black.
+    int black_rows = 0;
+    for (int r = swatch_row(0); r < swatch_row(8); ++r)
+        if (t.shown_background(r, swatch_column(1)) == (model_rgb{0, 0, 0})) ++black_rows;
+    EXPECT_GE(black_rows, 1);
 }
 
 TEST_P(editor_screen_test, KeysSendOnlyWhatChanged) {

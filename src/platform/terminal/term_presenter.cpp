@@ -46,6 +46,7 @@ void term_presenter::set_path(term_color_path path) {
     options_.path = path;
     options_.erase_uses_background = traits_->erases_with_background;
     options_.through_screen = traits_->through_dcs;
+    options_.whole_cells = !traits_->draws_blocks;
     const std::bitset<vga_grid_rows> anchored = renderer_.anchored_rows();
     renderer_ = term_renderer(options_);
     renderer_.set_size(rows_, columns_);

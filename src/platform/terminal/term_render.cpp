@@ -11,11 +11,12 @@
 
 namespace {
 
-// Half blocks: a font's block glyph may fall short of its half of the cell, and what
-// it leaves shows the background. So the glyph paints index 0 (the gap around the
-// swatches) and the background is the swatch's colour: a short glyph makes a swatch
-// a pixel larger, never splits it.
-constexpr std::uint32_t lower_half_block = 0x2584;
+// The upper half block, its colour the top half and the background the bottom. Fonts'
+// block glyphs may fall short, and what they leave shows the background: measured in
+// xterm and st, the lower half block leaves the cell's bottom pixel row uncovered (a
+// line of the swatch's colour under each swatch, apart from it), while the upper one
+// meets the cell's top. Where it falls short of the middle, the bottom's colour
+// shows next to it: a swatch's edge moves by a pixel, and no line crosses anything.
 constexpr std::uint32_t upper_half_block = 0x2580;
 constexpr std::uint32_t indexed_key = 0x01000000u;  // a 256-colour entry
 constexpr std::uint32_t direct_key = 0x02000000u;   // 24-bit colour
@@ -172,10 +173,10 @@ void term_renderer::lay_out_row(const vga_device& device, int row, int first, in
                 const std::uint8_t bottom = sample(device, x0, row * vga_cell_size + 4);
                 if (top == bottom)
                     out[half] = {' ', 0, keys_[bottom], -1, bottom};
-                else if (top == 0)
+                else if (options_.whole_cells) {
+                    out[half] = {' ', 0, keys_[top], -1, top};
+                } else
                     out[half] = {upper_half_block, keys_[top], keys_[bottom], top, bottom};
-                else
-                    out[half] = {lower_half_block, keys_[bottom], keys_[top], bottom, top};
             }
             ++column;
             continue;

@@ -27,6 +27,11 @@ struct term_render_options {
     // Inside GNU screen: entries are redefined through its DCS passthrough in the
     // terminal outside, and colours 0-15 of the dynamic path are drawn as on fixed_256.
     bool through_screen = false;
+    // Whole cells, no half blocks: for a terminal that draws block elements from its
+    // font, whose glyphs leave a faint line at a cell's edge in some fonts. A cell
+    // whose halves differ shows its top half's colour: the picture moves up by half a
+    // cell at most, and the gaps between the swatches stay.
+    bool whole_cells = false;
 };
 
 class term_renderer {
