@@ -26,7 +26,7 @@ namespace {
 // link, and one that answers nothing costs no felt wait. Once answers have begun to
 // come, the frame waits for the rest a little longer. Answers that come later still
 // switch the drawing to the terminal's palette, drawing again only what borrows it.
-constexpr long first_frame_wait_ms = 2;
+constexpr long first_frame_wait_ms = 1;
 constexpr long first_frame_rest_wait_ms = 30;
 // How long a read of the default mode's colours waits for a first answer, and in all.
 constexpr long first_answer_wait_ms = 100;
