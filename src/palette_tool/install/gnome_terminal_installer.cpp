@@ -85,19 +85,10 @@ public:
         std::string uuid = was.uuid;
         if (uuid.empty()) uuid = name.empty() ? default_uuid() : new_uuid();
         const std::string dir = profiles + (":" + uuid + "/");
-        const terminal_extras extras;
-        std::string list;
-        for (int a = 0; a < color_text_registers; ++a)
-            list += (a ? ", " : "") +
-                    quoted(hex_8_bits(colors[static_cast<std::size_t>(color_register_of_ansi(a))]));
-        std::vector<std::pair<std::string, std::string>> keys = {
-            {dir + "palette", "[" + list + "]"},
-            {dir + "foreground-color",
-             quoted(hex_8_bits(colors[static_cast<std::size_t>(extras.foreground)]))},
-            {dir + "background-color",
-             quoted(hex_8_bits(colors[static_cast<std::size_t>(extras.background)]))},
-            {dir + "use-theme-colors", "false"},
-        };
+        // The colour keys of a profile, as the gnome-terminal format writes them.
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (const char* key : {"palette", "foreground-color", "background-color", "use-theme-colors"})
+            keys.push_back({dir + key, value_in_format("gnome-terminal", colors, key)});
         if (!name.empty()) {
             keys.push_back({dir + "visible-name", quoted(name)});
             // Our profile joins the list of profiles (which, unset, holds the default one).

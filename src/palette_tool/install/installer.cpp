@@ -1,6 +1,8 @@
 // The table of terminals, and the install and uninstall of those that include a file.
 #include "palette_tool/install/installer.h"
 
+#include <stdexcept>
+
 #include "palette_tool/tool.h"
 #include "platform/visible_text.h"
 
@@ -40,6 +42,12 @@ const terminal_entry* terminal_named(const std::string& name) {
 
 byte_string palette_in_format(const char* format, const palette& colors) {
     return format_named(format)->write(colors, terminal_extras{});
+}
+
+std::string value_in_format(const char* format, const palette& colors, const std::string& key) {
+    for (const auto& line : lines_of_bytes(palette_in_format(format, colors)).lines)
+        if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
+    throw std::logic_error(std::string("the ") + format + " writer gives no " + key);
 }
 
 std::string own_folder() { return config_folder() + "/tinctor-palette"; }

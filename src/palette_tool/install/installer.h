@@ -71,5 +71,7 @@ std::unique_ptr<terminal_installer> make_linux_console_installer();
 
 // The palette in a format of the table, as its writer gives it.
 byte_string palette_in_format(const char* format, const palette& colors);
+// The value of the line "key=value" in the palette as a format's writer gives it.
+std::string value_in_format(const char* format, const palette& colors, const std::string& key);
 // Our own folder for files a terminal has no folder for.
 std::string own_folder();

@@ -20,17 +20,10 @@ public:
                         " keeps its settings in xfconf; only terminalrc (1.0 and before) is handled");
     }
     void install(const palette& colors, const std::string&, change_set& changes) override {
-        std::string list;
-        for (int a = 0; a < color_text_registers; ++a)
-            list += (a ? ";" : "") + hex_8_bits(colors[static_cast<std::size_t>(color_register_of_ansi(a))]);
-        const terminal_extras extras;
-        const std::vector<ini_key> keys = {
-            {"Configuration", "ColorForeground",
-             hex_8_bits(colors[static_cast<std::size_t>(extras.foreground)])},
-            {"Configuration", "ColorBackground",
-             hex_8_bits(colors[static_cast<std::size_t>(extras.background)])},
-            {"Configuration", "ColorPalette", list},
-        };
+        // The keys of our .theme scheme, which terminalrc holds the same way.
+        std::vector<ini_key> keys;
+        for (const char* key : {"ColorForeground", "ColorBackground", "ColorPalette"})
+            keys.push_back({"Configuration", key, value_in_format("xfce4-terminal", colors, key)});
         install_keys(path(), record(), keys, changes);
     }
     void uninstall(const std::string&, change_set& changes) override {
