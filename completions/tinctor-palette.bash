@@ -23,7 +23,7 @@ _tinctor_palette() {
 
     if [[ -n $expects ]]; then
         local values
-        values=$("$program" --completion=values "$expects" 2>/dev/null | cut -f1)
+        values=$("$program" --completion=values "$expects" $command 2>/dev/null | cut -f1)
         if [[ -n $values ]]; then
             COMPREPLY=($(compgen -W "$values" -- "$cur"))
         else

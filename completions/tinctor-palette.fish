@@ -38,7 +38,7 @@ function __tinctor_palette_complete
     end
 
     if test -n "$expects"
-        set -l values ($program --completion=values $expects 2>/dev/null)
+        set -l values ($program --completion=values $expects $command 2>/dev/null)
         if test (count $values) -gt 0
             for row in $values
                 echo $prefix$row

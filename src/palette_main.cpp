@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
             return finish_output(0);
         case opt_completion: {
             const char* operand = optind < argc ? argv[optind] : nullptr;
-            if (!print_completion(optarg, operand, program_options)) return exit_bad_usage;
+            const char* command = optind + 1 < argc ? argv[optind + 1] : nullptr;
+            if (!print_completion(optarg, operand, command, program_options)) return exit_bad_usage;
             return finish_output(0);
         }
         case opt_version:

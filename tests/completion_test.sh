@@ -15,6 +15,16 @@ cd "$work/files"
 formats=$(tinctor-palette --list-formats | awk '{ print $1 }' | sort | tr '\n' ' ')
 failed=0 ran=0
 
+# A description that the help text continues on the next line starts with no space.
+for command in $(tinctor-palette --completion=commands | cut -f1); do
+    while IFS=$'\t' read -r option _ description; do
+        if [[ $description == " "* ]]; then
+            echo "FAIL $command $option: description '$description' starts with a space"
+            failed=$((failed + 1))
+        fi
+    done < <(tinctor-palette --completion=options "$command" | sed 's/\t\t/\t-\t/')
+done
+
 # check SHELL WORDS... -- EXPECTED: the sorted words offered must be EXPECTED exactly.
 check() {
     local shell=$1 got expected
@@ -82,6 +92,10 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     check bash tinctor-palette convert -f gpl sun -- sunset.gpl
     check bash tinctor-palette convert --cursor = 1 -- 1 10 11 12 13 14 15
     check bash tinctor-palette install --to x -- xterm xfce4-terminal
+    check bash tinctor-palette check --cvd = "" -- protan deutan tritan all
+    check bash tinctor-palette fix --cvd "" -- protan deutan tritan all
+    check bash tinctor-palette sort 0 7 --by "" -- lightness hue
+    check bash tinctor-palette from-image --sort = "" -- lightness hue use
 else
     echo "SKIP bash: bash-completion is not installed"
 fi
@@ -93,6 +107,8 @@ if command -v zsh >/dev/null; then
     check zsh tinctor-palette convert --to=g -- $formats
     check zsh tinctor-palette convert -f "" -- $formats
     check zsh tinctor-palette convert -f gpl "" -- "(files)"
+    check zsh tinctor-palette spread --space= -- oklab rgb
+    check zsh tinctor-palette preview --dither "" -- ordered diffusion none
 else
     echo "SKIP zsh: not installed"
 fi
@@ -105,6 +121,7 @@ if command -v fish >/dev/null; then
     check fish tinctor-palette convert -t gp -- gpl
     check fish tinctor-palette convert sun -- sunset.gpl
     check fish tinctor-palette uninstall --to k -- kitty konsole
+    check fish tinctor-palette from-image --for=t -- --for=terminal
 else
     echo "SKIP fish: not installed"
 fi

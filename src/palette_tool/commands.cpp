@@ -2,9 +2,11 @@
 #include "palette_tool/commands.h"
 
 #include <cstring>
+#include <string>
 
 #include "palette_tool/legibility_args.h"
 #include "palette_tool/palette_operation.h"
+#include "palette_tool/tool.h"
 
 namespace {
 
@@ -58,7 +60,22 @@ constexpr const char* preview_options =
     "                           of PALETTE with its sample terminal text\n"
     "  -f, --from=FORMAT        PALETTE's format (else recognised)\n";
 
+constexpr option_words spread_values[] = {{"SPACE", spread_spaces}};
+constexpr option_words sort_values[] = {{"KEY", sort_keys}};
+constexpr option_words from_image_values[] = {{"USE", image_uses}, {"KEY", image_sort_keys}};
+constexpr option_words preview_values[] = {{"KIND", dither_kinds}};
+constexpr option_words legibility_values[] = {{"TYPE", deficiency_words}};
+
 }  // namespace
+
+std::size_t word_index(const char* option, std::span<const char* const> words, std::string_view value) {
+    std::string list;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (value == words[i]) return i;
+        list += std::string(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    }
+    usage_error(std::string("--") + option + " takes " + list + ", not '" + std::string(value) + "'");
+}
 
 std::span<const tool_command> tool_commands() {
     static const tool_command table[] = {
@@ -88,24 +105,25 @@ std::span<const tool_command> tool_commands() {
         {"apply", "[--from FORMAT] FILE", "set the running terminal's 16 colours from FILE", nullptr,
          run_apply},
         {"spread", "[OPTION]... FIRST LAST INPUT OUTPUT",
-         "make the registers between FIRST and LAST a ramp between their colours", spread_options,
-         run_spread},
+         "make the registers between FIRST and LAST a ramp between their colours", spread_options, run_spread,
+         spread_values},
         {"sort", "[OPTION]... FIRST LAST INPUT OUTPUT",
-         "sort the colours from FIRST to LAST by OKLab lightness or hue", sort_options, run_sort},
+         "sort the colours from FIRST to LAST by OKLab lightness or hue", sort_options, run_sort,
+         sort_values},
         {"from-image", "[OPTION]... IMAGE OUTPUT",
          "the 16 colours of a PNG or JPEG picture: for a VGA picture, or for a terminal\n"
          "in the ANSI slots' meanings",
-         from_image_options, run_from_image},
+         from_image_options, run_from_image, from_image_values},
         {"preview", "[OPTION]... PALETTE IMAGE OUTPUT | --sample terminal PALETTE OUTPUT",
          "draw IMAGE in PALETTE's 16 colours as the PNG OUTPUT: an indexed picture's\n"
          "indices are registers, other pictures take the nearest colours",
-         preview_options, run_preview},
+         preview_options, run_preview, preview_values},
         {"check", "[OPTION]... FILE",
          "judge the palette's legibility: contrast, distinct slots, colour-vision\n"
          "deficiencies; exit 1 when a rule fails",
-         legibility_check_options, run_check},
+         legibility_check_options, run_check, legibility_values},
         {"fix", "[OPTION]... INPUT OUTPUT", "write the nearest palette on the 6-bit grid that passes check",
-         legibility_fix_options, run_fix},
+         legibility_fix_options, run_fix, legibility_values},
     };
     return table;
 }

@@ -1,7 +1,25 @@
 // The subcommands of tinctor-palette: one table, one small file each.
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <string_view>
+
+// The words an option's argument takes (ARGUMENT as the help text names it): what the
+// command's parser accepts, what its error lists and what shell completion offers.
+struct option_words {
+    const char* argument;
+    std::span<const char* const> words;
+};
+// The index of value among words; else a usage error: "--OPTION takes a, b or c, not 'x'".
+std::size_t word_index(const char* option, std::span<const char* const> words, std::string_view value);
+
+inline constexpr const char* spread_spaces[] = {"oklab", "rgb"};
+inline constexpr const char* sort_keys[] = {"lightness", "hue"};  // color_order's order
+inline constexpr const char* image_uses[] = {"vga", "terminal"};
+inline constexpr const char* image_sort_keys[] = {"lightness", "hue", "use"};  // sort_by's order
+inline constexpr const char* dither_kinds[] = {"ordered", "diffusion", "none"};
+inline constexpr const char* deficiency_words[] = {"protan", "deutan", "tritan", "all"};
 
 struct tool_command {
     const char* name;
@@ -11,6 +29,7 @@ struct tool_command {
     // argv[0] is "tinctor-palette" (getopt's messages name the program) and argv[1]
     // the first argument after the command's name; options may stand anywhere.
     int (*run)(int argc, char** argv);
+    std::span<const option_words> values = {};  // the options that take one of some words
 };
 
 // Every subcommand, in the order --help lists them.

@@ -70,7 +70,7 @@ void add_help_options(std::vector<option_row>& rows, const char* help) {
         if (line.empty()) continue;
         if (!line.starts_with('-')) {
             for (std::size_t i = first_of_option; i < rows.size(); ++i)
-                rows[i].description += " " + std::string(line);
+                rows[i].description += (rows[i].description.empty() ? "" : " ") + std::string(line);
             continue;
         }
         const auto gap = line.find("  ");
@@ -114,7 +114,8 @@ void print_rows(const std::vector<option_row>& rows) {
 
 }  // namespace
 
-bool print_completion(std::string_view what, const char* operand, const char* program_options) {
+bool print_completion(std::string_view what, const char* operand, const char* command_name,
+                      const char* program_options) {
     if (what == "commands") {
         for (const auto& c : tool_commands()) {
             std::string summary = c.summary;
@@ -146,6 +147,10 @@ bool print_completion(std::string_view what, const char* operand, const char* pr
             for (const auto& t : terminal_entries()) std::printf("%s\t%s\n", t.name, t.kind);
         if (argument == "REG")
             for (int r = 0; r < 16; ++r) std::printf("%d\tregister %d\n", r, r);
+        if (const tool_command* command = command_name == nullptr ? nullptr : command_named(command_name))
+            for (const auto& v : command->values)
+                if (argument == v.argument)
+                    for (const char* word : v.words) std::printf("%s\t\n", word);
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 // tinctor-palette from-image: the sixteen colours of a picture, for a VGA picture
 // in the colours that reproduce it best, or for a terminal in the ANSI slots.
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "palette_tool/commands.h"
@@ -60,20 +61,16 @@ int run_from_image(int argc, char** argv) {
             const std::string value = arg != nullptr ? arg : "";
             switch (id) {
             case opt_for:
-                if (value != "vga" && value != "terminal")
-                    usage_error("--for takes vga or terminal, not '" + value + "'");
-                for_terminal = value == "terminal";
+                for_terminal =
+                    image_uses[word_index("for", image_uses, value)] == std::string_view("terminal");
                 break;
             case opt_sort:
                 sort_given = true;
-                if (value == "lightness")
-                    order = sort_by::lightness;
-                else if (value == "hue")
-                    order = sort_by::hue;
-                else if (value == "use")
-                    order = sort_by::use;
-                else
-                    usage_error("--sort takes lightness, hue or use, not '" + value + "'");
+                {
+                    constexpr sort_by orders[] = {sort_by::lightness, sort_by::hue, sort_by::use};
+                    static_assert(std::size(orders) == std::size(image_sort_keys));
+                    order = orders[word_index("sort", image_sort_keys, value)];
+                }
                 break;
             default:
                 light = id == opt_light;

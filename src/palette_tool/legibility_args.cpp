@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "palette_tool/commands.h"
 #include "palette_tool/tool.h"
 
 #define LEGIBILITY_RULE_OPTIONS                                                         \
@@ -68,17 +69,10 @@ void add_deficiencies(legibility_options& rules, const std::string& list) {
     for (;;) {
         const std::size_t comma = list.find(',', at);
         const std::string name = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        std::vector<color_deficiency> named;
-        if (name == "protan")
-            named = {color_deficiency::protan};
-        else if (name == "deutan")
-            named = {color_deficiency::deutan};
-        else if (name == "tritan")
-            named = {color_deficiency::tritan};
-        else if (name == "all")
-            named = {color_deficiency::protan, color_deficiency::deutan, color_deficiency::tritan};
-        else
-            usage_error("--cvd takes protan, deutan, tritan or all, not '" + name + "'");
+        const std::size_t word = word_index("cvd", deficiency_words, name);
+        const std::vector<color_deficiency> all = {color_deficiency::protan, color_deficiency::deutan,
+                                                   color_deficiency::tritan};
+        const std::vector<color_deficiency> named = word < all.size() ? std::vector{all[word]} : all;
         for (auto d : named) {
             bool have = false;
             for (auto e : rules.deficiencies) have = have || e == d;

@@ -29,16 +29,6 @@ sort_key key_of(dac_color c, color_order order) {
 
 }  // namespace
 
-bool color_order_named(const std::string& name, color_order& order) {
-    if (name == "lightness")
-        order = color_order::lightness;
-    else if (name == "hue")
-        order = color_order::hue;
-    else
-        return false;
-    return true;
-}
-
 void sort_colors(dac_color* first, dac_color* last, color_order order) {
     std::stable_sort(first, last,
                      [&](dac_color x, dac_color y) { return key_of(x, order) < key_of(y, order); });

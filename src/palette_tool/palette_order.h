@@ -8,8 +8,5 @@
 
 enum class color_order { lightness, hue };
 
-// The order named "lightness" or "hue"; false for any other name.
-bool color_order_named(const std::string& name, color_order& order);
-
 // Sorts [first, last) stably in that order.
 void sort_colors(dac_color* first, dac_color* last, color_order order);

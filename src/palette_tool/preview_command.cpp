@@ -1,5 +1,6 @@
 // tinctor-palette preview: a picture drawn in a palette's 16 colours, as a PNG.
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "legibility/legibility_picture.h"
@@ -27,25 +28,19 @@ int run_preview(int argc, char** argv) {
                                  {"sample", required_argument, nullptr, opt_sample}};
     dither_kind dither = dither_kind::none;
     bool sample = false;
-    const palette_operation op =
-        parse_operation(argc, argv, "preview", "PALETTE IMAGE OUTPUT, or --sample terminal PALETTE OUTPUT",
-                        -1, own, [&](int id, const char* arg) {
-                            const std::string kind = arg;
-                            if (id == opt_sample) {
-                                if (kind != "terminal")
-                                    usage_error("--sample takes terminal, not '" + kind + "'");
-                                sample = true;
-                                return;
-                            }
-                            if (kind == "ordered")
-                                dither = dither_kind::ordered;
-                            else if (kind == "diffusion")
-                                dither = dither_kind::diffusion;
-                            else if (kind == "none")
-                                dither = dither_kind::none;
-                            else
-                                usage_error("--dither takes ordered, diffusion or none, not '" + kind + "'");
-                        });
+    const palette_operation op = parse_operation(
+        argc, argv, "preview", "PALETTE IMAGE OUTPUT, or --sample terminal PALETTE OUTPUT", -1, own,
+        [&](int id, const char* arg) {
+            const std::string kind = arg;
+            if (id == opt_sample) {
+                if (kind != "terminal") usage_error("--sample takes terminal, not '" + kind + "'");
+                sample = true;
+                return;
+            }
+            constexpr dither_kind kinds[] = {dither_kind::ordered, dither_kind::diffusion, dither_kind::none};
+            static_assert(std::size(kinds) == std::size(dither_kinds));
+            dither = kinds[word_index("dither", dither_kinds, kind)];
+        });
     if (op.to != nullptr) usage_error("preview writes a PNG picture: --to is for palettes");
     if (op.operands.size() != (sample ? 0u : 1u))
         usage_error("preview takes PALETTE IMAGE OUTPUT, or --sample terminal PALETTE OUTPUT");

@@ -1,5 +1,6 @@
 // tinctor-palette sort: orders the colours of a range of registers by OKLab
 // lightness or hue, equal keys keeping their register order.
+#include <iterator>
 #include <string>
 
 #include "palette_tool/commands.h"
@@ -15,8 +16,9 @@ int run_sort(int argc, char** argv) {
     color_order order = color_order::lightness;
     const palette_operation op =
         parse_operation(argc, argv, "sort", "FIRST LAST INPUT OUTPUT", 2, own, [&](int, const char* arg) {
-            if (!color_order_named(arg, order))
-                usage_error(std::string("--by takes lightness or hue, not '") + arg + "'");
+            constexpr color_order orders[] = {color_order::lightness, color_order::hue};
+            static_assert(std::size(orders) == std::size(sort_keys));
+            order = orders[word_index("by", sort_keys, arg)];
         });
     const register_range r = range_operands(op, 0);
     return run_operation(

@@ -43,10 +43,7 @@ int run_spread(int argc, char** argv) {
                 allow_repeats = true;
                 return;
             }
-            const std::string space = arg;
-            if (space != "oklab" && space != "rgb")
-                usage_error("--space takes oklab or rgb, not '" + space + "'");
-            in_rgb = space == "rgb";
+            in_rgb = spread_spaces[word_index("space", spread_spaces, arg)] == std::string_view("rgb");
         });
     const register_range r = range_operands(op, 0);
     return run_operation(op, [&](palette& colors) {
