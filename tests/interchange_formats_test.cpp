@@ -48,6 +48,26 @@ TEST(InterchangeFormats, EveryFormatReadsBackWhatItWroteAndRecognisesIt) {
     }
 }
 
+TEST(InterchangeFormats, EveryPairOfReadWriteFormatsConvertsThereAndBackUnchanged) {
+    const auto reads_and_writes = [](const palette_format& f) {
+        return f.read != nullptr && f.write != nullptr;
+    };
+    for (const auto& a : palette_formats()) {
+        if (!reads_and_writes(a)) continue;
+        const byte_string original = a.write(distinct_palette, {});
+        for (const auto& b : palette_formats()) {
+            if (!reads_and_writes(b) || &a == &b) continue;
+            reading_notes notes;
+            const palette there = b.read(b.write(a.read(original, notes), {}), notes);
+            EXPECT_EQ(there, distinct_palette) << a.name << " -> " << b.name;
+            EXPECT_EQ(a.read(a.write(there, {}), notes), distinct_palette)
+                << a.name << " -> " << b.name << " -> " << a.name;
+            EXPECT_EQ(notes.rounded, 0) << a.name << " -> " << b.name;
+            EXPECT_TRUE(notes.warnings.empty()) << a.name << " -> " << b.name;
+        }
+    }
+}
+
 TEST(InterchangeFormats, ExtensionsNameTheFirstFormatThatUsesThem) {
     const std::pair<const char*, const char*> cases[] = {
         {"a/b/x.pal", "pal"},
