@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_like_screen.h"
+#include "editor_session.h"
 #include "platform/terminal/term_render.h"
 
 namespace {
@@ -15,20 +15,19 @@ namespace {
 constexpr int repeats = 3000;
 
 struct setup {
-    vga_device device;
-    editor_like_screen screen{device};
+    editor_session editor;
     term_renderer renderer;
     std::string out;
 
     explicit setup(bool dynamic)
         : renderer(term_render_options{dynamic ? term_color_path::dynamic : term_color_path::direct, true}) {
         renderer.set_size(25, 80);
-        screen.draw();
         present();
     }
-    void present() {
+    void present() { render(editor.take_damage()); }
+    void render(const vga_damage& damage) {
         out.clear();
-        renderer.render(device, device.take_damage(), out);
+        renderer.render(editor.device(), damage, out);
     }
 };
 
@@ -38,8 +37,9 @@ double median_ns(setup& s, const std::function<void()>& action) {
     times.reserve(repeats);
     for (int i = 0; i < repeats; ++i) {
         action();
+        const vga_damage damage = s.editor.take_damage();  // the seam's work, not the renderer's
         const auto t0 = std::chrono::steady_clock::now();
-        s.present();
+        s.render(damage);
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
     }
@@ -55,9 +55,9 @@ void run_path(bool dynamic) {
         std::function<void()> action;
     };
     const row rows[] = {
-        {"+ key", [&] { s.screen.plus(); }},
-        {"right", [&] { s.screen.right(); }},
-        {"step key", [&] { s.screen.step_up(); }},
+        {"+ key", [&] { s.editor.key(editor_plus); }},
+        {"right", [&] { s.editor.key(editor_right); }},
+        {"step key", [&] { s.editor.key(editor_step_up); }},
         {"idle", [] {}},
     };
     std::printf("%s\n  %-10s %10.2f us  (anchor)\n", dynamic ? "dynamic palette (OSC 4)" : "24-bit colour",

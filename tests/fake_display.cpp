@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <utility>
 
 #include "platform/frontend.h"
 #include "platform/services.h"
@@ -16,6 +17,7 @@ struct fake_state {
     vga_rgb text_colors[vga_text_registers] = {};
     bool stdout_fails = false;
     int color_reads = 0;
+    vga_damage presented;
 };
 
 fake_state& fake() {
@@ -53,7 +55,11 @@ int fake_display_color_reads() { return fake().color_reads; }
 
 const vga_device& fake_device() { return services_device(); }
 
-void fe_present(const vga_device&, const vga_damage&, std::string_view) {}
+vga_damage fake_display_take_presented() { return std::exchange(fake().presented, vga_damage{}); }
+
+void fe_present(const vga_device&, const vga_damage& damage, std::string_view) {
+    fake().presented.merge(damage);
+}
 
 int fe_read_code() {
     if (fake().keys.empty()) return -1;

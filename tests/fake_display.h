@@ -23,5 +23,8 @@ void fake_display_fail_stdout();
 // How often the program asked for the display's own colours.
 int fake_display_color_reads();
 
+// The damage of every present since the last call, merged.
+vga_damage fake_display_take_presented();
+
 // The device as the program left it.
 const vga_device& fake_device();

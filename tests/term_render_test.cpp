@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "color/color_levels.h"
-#include "editor_like_screen.h"
+#include "editor_session.h"
 #include "platform/terminal/term_palette.h"
+#include "platform/vga/vga_palette.h"
 #include "terminal_model.h"
 
 namespace {
@@ -108,17 +109,14 @@ const term_color_path all_paths[] = {term_color_path::dynamic, term_color_path::
 
 class editor_screen_test : public ::testing::TestWithParam<term_color_path> {
 protected:
-    void SetUp() override {
-        editor.draw();
-        s.render(device, device.take_damage());
-    }
-    void render() { s.render(device, device.take_damage()); }
+    void SetUp() override { render(); }
+    void render() { s.render(device, editor.take_damage()); }
     // Terminal row and column of the centre of swatch k's first row of cells.
     static int swatch_row(int k) { return k < 8 ? 9 : 14; }
     static int swatch_column(int k) { return 8 + 8 * (k % 8); }
 
-    vga_device device;
-    editor_like_screen editor{device};
+    editor_session editor;
+    const vga_device& device = editor.device();
     screen s{options_for(GetParam())};
 };
 
@@ -197,7 +195,7 @@ TEST_P(editor_screen_test, WholeCellsWhereBlocksComeFromTheFont) {
 
 TEST_P(editor_screen_test, KeysSendOnlyWhatChanged) {
     const terminal_model before = s.terminal;
-    editor.plus();  // entry 0's red: 0 to 1
+    editor.key(editor_plus);  // entry 0's red: 0 to 1
     render();
     if (GetParam() == term_color_path::dynamic) {
         EXPECT_LE(s.last.size(), 64u);
@@ -217,9 +215,8 @@ TEST_P(editor_screen_test, KeysSendOnlyWhatChanged) {
     EXPECT_EQ(s.terminal.row_columns(5).substr(0, 20), " R:>       1<     0 ");
     EXPECT_TRUE(s.terminal.looks_like(from_scratch(device, options_for(GetParam()))));
 
-    const auto keys = {&editor_like_screen::right, &editor_like_screen::up, &editor_like_screen::step_up};
-    for (auto key : keys) {
-        (editor.*key)();
+    for (const int key : {editor_right, editor_up, editor_step_up}) {
+        editor.key(key);
         render();
         // In 24-bit colour the pen after a swatch's lower half blocks needs both colours set again.
         EXPECT_LE(s.last.size(), GetParam() == term_color_path::direct ? 64u : 48u);
@@ -260,8 +257,7 @@ TEST(strict_terminal, NamesWhatItDoesNotActOn) {
 }
 
 TEST(term_render_palette, DefinesOnlyTheEntriesOnScreenOneAPiece) {
-    vga_device device;
-    editor_like_screen(device).draw();
+    vga_device device = editor_session().device();
     screen s(options_for(term_color_path::dynamic));
     s.render(device, device.take_damage());
     std::vector<int> want;
@@ -387,8 +383,7 @@ TEST(term_render_words, ATypedLineStandsStill) {
 TEST(term_render_window, OutsideTheViewTheWindowShowsIndexZero) {
     for (const bool bce : {true, false}) {
         for (const term_color_path path : all_paths) {
-            vga_device device;
-            editor_like_screen(device).draw();
+            vga_device device = editor_session().device();
             device.remap_entry(0, 0x000020);  // index 0 a dark blue, not the terminal's own background
             screen s(options_for(path, bce), 30, 100);
             s.render(device, device.take_damage());
@@ -419,8 +414,7 @@ TEST(term_render_damage, UpdatesEndAsAFullRedraw) {
             const int rows = fills ? 25 : 27, columns = fills ? 80 : 84;
             std::mt19937 random(path == term_color_path::fixed_256 ? 3u : bce ? 1u : 2u);
             const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-            vga_device device;
-            editor_like_screen(device).draw();
+            vga_device device = editor_session().device();
             screen s(options_for(path, bce), rows, columns);
             vga_damage unsent;  // presents skipped, as a caller behind on a slow link does
             for (int op = 0; op < 400; ++op) {
@@ -442,7 +436,8 @@ TEST(term_render_damage, UpdatesEndAsAFullRedraw) {
                                        static_cast<std::uint32_t>(random() & 0x3F3F3F));
                     break;
                 default:
-                    editor_like_screen(device).write_at(below(25) + 1, below(40) + 1, "x");
+                    device.set_text_pos(below(25) + 1, below(40) + 1);
+                    device.write_text("x");
                 }
                 unsent.merge(device.take_damage());
                 if (below(3) == 0) continue;

@@ -33,9 +33,14 @@ void init_editor_state(editor_state& state);
 void read_display_palette(palette_entry* working_palette);
 void enter_graphics_mode(std::int16_t mode);
 [[noreturn]] void show_help();
+// The whole editor screen for state, drawn in mode 19 as the editor starts.
+void draw_editor_screen(const editor_state& state);
 
 // Edit loop
 [[noreturn]] void edit_loop(editor_state& state);
+// One key of the edit loop other than Q and E: an extended key's scan code, or any
+// other code with a..z in upper case.
+void edit_key(editor_state& state, int code);
 
 // Editor screen
 void draw_swatches();

@@ -90,6 +90,11 @@ void tinctor_main(int argc, char** argv) {
     }
 
     enter_graphics_mode(gfx_mode_graphics);
+    draw_editor_screen(state);
+    edit_loop(state);
+}
+
+void draw_editor_screen(const editor_state& state) {
     draw_swatches();
     for (int i = 0; i < palette_size; ++i) {
         const palette_entry& e = state.working_palette[i];
@@ -102,5 +107,4 @@ void tinctor_main(int argc, char** argv) {
     }
     show_step(state.step);
     move_markers(state.current_color, state.current_component, state.current_color, state.current_component);
-    edit_loop(state);
 }
