@@ -87,10 +87,20 @@ void term_presenter::send(std::string_view bytes) {
 
 void term_presenter::present(const vga_device& device, const vga_damage& damage, std::string_view text) {
     device_ = &device;
+    presented_pos_ = device.text_pos();
     pending_damage_.merge(damage);
     pending_text_ += text;
-    if (damage.any() || !text.empty() || (device.mode() == vga_mode::graphics) != in_graphics_) dirty_ = true;
+    if (frame_held_ || pending_damage_.any() || !pending_text_.empty() ||
+        (device.mode() == vga_mode::graphics) != in_graphics_)
+        dirty_ = true;
+    frame_held_ = false;
     pump();
+}
+
+bool term_presenter::device_as_presented() const {
+    // The services take the damage as they present, and every change the program makes
+    // to what is shown records damage; the text cursor alone moves without.
+    return !device_->damage().any() && device_->text_pos() == presented_pos_;
 }
 
 int term_presenter::wait_ms() const {
@@ -192,7 +202,11 @@ bool term_presenter::finish(int limit_ms) {
 std::string term_presenter::build_frame() {
     std::string out;
     out.swap(prefix_);
-    if (device_ == nullptr) {  // nothing presented yet: only what was sent
+    // Nothing presented yet, or the program is drawing (a query sent from inside one of
+    // its calls): only what was sent. What it draws comes with its next present, which
+    // finds the device's damage and makes the frame of it and of what is pending now.
+    if (device_ == nullptr || !device_as_presented()) {
+        frame_held_ = device_ != nullptr;
         dirty_ = false;
         return out;
     }

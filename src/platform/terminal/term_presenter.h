@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/terminal/term_color_query.h"
 #include "platform/terminal/term_palette_link.h"
@@ -44,7 +45,9 @@ public:
     // The terminal sent something (keys or answers).
     void heard(long now_ms) { heard_at_ = now_ms; }
 
-    // Takes what changed since the last present.
+    // Takes what changed since the last present. The device is read as it is then: the
+    // program draws into it between its calls to the front end, and a frame built while
+    // it does sends only the bytes queued (see device_as_presented).
     void present(const vga_device& device, const vga_damage& damage, std::string_view text);
     // Writes what the terminal takes now; starts the next frame once the last one has left.
     void pump();
@@ -69,6 +72,8 @@ private:
     long pace_deadline() const;
     std::size_t pace_every_bytes() const;
     std::string build_frame();
+    // The device shows what it showed when last presented: no change since.
+    bool device_as_presented() const;
     void append_graphics(std::string& out);
     void append_text(std::string& out);
     void append_leave_graphics(std::string& out) const;
@@ -82,7 +87,9 @@ private:
     term_renderer renderer_{};
     int rows_ = 25, columns_ = 80;
 
-    const vga_device* device_ = nullptr;  // as last presented; read only while the program waits
+    const vga_device* device_ = nullptr;  // as last presented; read only while it is unchanged
+    std::pair<short, short> presented_pos_{};
+    bool frame_held_ = false;  // a frame was due while the program drew: the next present makes it
     vga_damage pending_damage_{};
     std::string pending_text_;
     std::string prefix_;
