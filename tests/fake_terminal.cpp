@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,8 @@ fake_terminal::fake_terminal(const std::vector<std::string>& args, fake_terminal
     if (!options_.typed_ahead.empty() &&
         ::write(master_, options_.typed_ahead.data(), options_.typed_ahead.size()) < 0)
         throw std::runtime_error("typed ahead");
+    int pid_pipe[2] = {-1, -1};
+    if (options_.job_control && ::pipe(pid_pipe) != 0) throw std::runtime_error("pipe");
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error("fork");
     if (child_ == 0) {
@@ -48,6 +51,27 @@ fake_terminal::fake_terminal(const std::vector<std::string>& args, fake_terminal
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);
         ::close(master_);
+        if (options_.job_control) {
+            ::close(pid_pipe[0]);
+            const pid_t job = ::fork();
+            if (job < 0) ::_exit(126);
+            if (job > 0) {  // the shell: waits for its job, stopped or not, until it ends
+                ::setpgid(job, job);
+                (void)!::write(pid_pipe[1], &job, sizeof job);
+                int status = 0;
+                while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+                }
+                ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            }
+            ::close(pid_pipe[1]);
+            ::setpgid(0, 0);
+            sigset_t ttou, old;
+            sigemptyset(&ttou);
+            sigaddset(&ttou, SIGTTOU);
+            ::sigprocmask(SIG_BLOCK, &ttou, &old);
+            ::tcsetpgrp(0, ::getpid());  // the job in the foreground
+            ::sigprocmask(SIG_SETMASK, &old, nullptr);
+        }
         if (!options_.cwd.empty() && ::chdir(options_.cwd.c_str()) != 0) ::_exit(126);
         ::setenv("TERM", options_.term.c_str(), 1);
         for (const char* v : {"TMUX", "STY", "KONSOLE_VERSION", "XTERM_VERSION"}) ::unsetenv(v);
@@ -66,10 +90,18 @@ fake_terminal::fake_terminal(const std::vector<std::string>& args, fake_terminal
         ::execv(raw[0], raw.data());
         ::_exit(127);
     }
+    program_ = child_;
+    if (options_.job_control) {
+        ::close(pid_pipe[1]);
+        if (::read(pid_pipe[0], &program_, sizeof program_) != sizeof program_) program_ = -1;
+        ::close(pid_pipe[0]);
+        if (program_ <= 0) throw std::runtime_error("job");
+    }
 }
 
 fake_terminal::~fake_terminal() {
     if (child_ > 0) {
+        if (program_ != child_) ::kill(program_, SIGKILL);
         ::kill(child_, SIGKILL);
         ::waitpid(child_, nullptr, 0);
     }
@@ -210,7 +242,36 @@ void fake_terminal::resize(int rows, int columns) {
     settle();
 }
 
-void fake_terminal::send_signal(int sig) const { ::kill(child_, sig); }
+void fake_terminal::send_signal(int sig) const { ::kill(program_, sig); }
+
+bool fake_terminal::program_stopped() const {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(program_));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    char stat[512] = {};
+    const std::size_t n = std::fread(stat, 1, sizeof stat - 1, f);
+    std::fclose(f);
+    const char* close = std::strrchr(stat, ')');  // the state follows the command's name
+    return n > 0 && close && (close[2] == 'T' || close[2] == 't');
+}
+
+std::string fake_terminal::unread_input() {
+    // As a shell's line editor does: the terminal raw for a moment, everything read.
+    termios saved{};
+    ::tcgetattr(slave_, &saved);
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(slave_, TCSANOW, &raw);
+    std::string input;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(slave_, buffer, sizeof buffer)) > 0;)
+        input.append(buffer, static_cast<std::size_t>(n));
+    ::tcsetattr(slave_, TCSANOW, &saved);
+    return input;
+}
 
 int fake_terminal::wait_exit() {
     int status = 0;

@@ -31,6 +31,9 @@ struct fake_terminal_options {
     std::string shell_text = "user@host:~$ tinctor\r\n";
     // Keys typed before the program has started, queued on the terminal ahead of it.
     std::string typed_ahead;
+    // Runs the program under a stand-in shell that keeps a process group of its own, as
+    // a job-control shell does, so that a stop signal really stops the program.
+    bool job_control = false;
 };
 
 class fake_terminal {
@@ -48,6 +51,10 @@ public:
     void type(const std::string& keys);
     void resize(int rows, int columns);
     void send_signal(int sig) const;
+    // Whether the program is stopped (only with options.job_control).
+    bool program_stopped() const;
+    // What waits unread in the terminal's input, as the shell would read it next.
+    std::string unread_input();
     // Waits for the program to end; returns its exit code, or 128 + the signal.
     int wait_exit();
 
@@ -86,7 +93,8 @@ private:
     fake_terminal_options options_;
     int master_ = -1;
     int slave_ = -1;
-    pid_t child_ = -1;
+    pid_t child_ = -1;    // the program, or with job control the stand-in shell
+    pid_t program_ = -1;  // the program
     std::string output_;
     std::size_t scanned_ = 0;  // how far queries have been answered
     std::size_t mark_ = 0;

@@ -651,6 +651,26 @@ TEST(SlowTerminal, BreakBeforeTheAnswers) {
     }
 }
 
+// Ctrl-Z before the colour answers have come, under a shell with job control: the
+// answers that come soon are read before the program stops, so none of them wait in
+// the shell's input for its line editor to take as typed text.
+TEST(SlowTerminal, SuspendBeforeTheAnswers) {
+    fake_terminal_options options = on_model("xterm");
+    options.answer_delay_ms = 40;
+    options.job_control = true;
+    fake_terminal t({}, options);
+    for (int i = 0; i < 400 && t.output().find("\033]4;") == std::string::npos; ++i) t.run_for(5);
+    t.type("\x1a");  // the answers fall due meanwhile
+    t.run_for(300);
+    ASSERT_TRUE(t.program_stopped());
+    EXPECT_EQ(t.unread_input(), "");
+    t.send_signal(SIGCONT);  // fg
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen after fg";
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    expect_terminal_back(t);
+}
+
 // Colour answers arriving a byte every 50 ms, as over a slow link, none of them in time
 // for the first frame: none of their bytes may act as a key (the g of "rgb" would open
 // the save prompt on row 23).
