@@ -137,7 +137,13 @@ void fake_terminal::answer_queries() {
         } else {
             scanned_ = da + 3;
             if (options_.answer_attributes && options_.attributes_answers != 0) {
-                replies += "\033[?64;1;2;6;22c";
+                const std::string answer = "\033[?64;1;2;6;22c";
+                if (options_.attributes_cut_ms > 0) {
+                    replies += answer.substr(0, 1);
+                    answers_.push_back({now_ms() + options_.attributes_cut_ms, answer.substr(1)});
+                } else {
+                    replies += answer;
+                }
                 if (options_.attributes_answers > 0) --options_.attributes_answers;
             }
         }

@@ -296,6 +296,28 @@ TEST(TerminalPty, ASignalOutsideAWaitAndAStackOverflowStillRestore) {
 #endif
 }
 
+// A pacing answer cut after its Esc for longer than a lone Esc waits to be a key, while
+// no colour answer is due: it is still read as an answer, never typed into the name.
+TEST(TerminalPty, ACutPacingAnswerIsNoKeys) {
+    scratch_dir dir;
+    fake_terminal_options options;
+    options.attributes_cut_ms = 120;
+    options.cwd = dir.path();
+    fake_terminal t({}, options);
+    t.settle_until("\033[?1049h");
+    t.run_for(300);  // the start's answers all in
+    t.since_mark();
+    for (const char* key : {"s", "a", "b"}) {
+        t.type(key);
+        t.run_for(200);
+    }
+    EXPECT_GE(count_of(t.since_mark(), "\033[c"), 1u);  // a frame asked while the name was typed
+    t.type("\r");
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"ab"});
+}
+
 TEST(TerminalPty, TheCursorShowsOnlyWhileANameIsTyped) {
     fake_terminal_options options;
     options.model = &terminal_model_named("xterm");
