@@ -22,6 +22,11 @@ void check_well_formed(const std::vector<term_event>& events) {
             break;
         case term_event::device_attributes:
             break;
+        case term_event::mode_report:
+            if (e.index < 0 || e.index > 99999 || e.count < 0 || e.count > 4) std::abort();
+            break;
+        default:
+            break;
         }
     }
 }

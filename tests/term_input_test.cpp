@@ -233,6 +233,29 @@ TEST(TermInput, SecondaryAttributesNameTheTerminal) {
     }
 }
 
+// DECRPM, the answer to a private mode's DECRQM: the mode and its state; a malformed
+// one is swallowed as any reply is, and neither is a key.
+TEST(TermInput, ModeReportsSayTheModesState) {
+    struct case_ {
+        const char* reply;
+        int mode, state;  // mode -1: no report
+    };
+    const case_ cases[] = {
+        {"\033[?1036;1$y", 1036, 1}, {"\033[?1036;2$y", 1036, 2}, {"\x9b?25;0$y", 25, 0},
+        {"\033[?1036;5$y", -1, 0},   {"\033[?1036;1y", -1, 0},    {"\033[?;1$y", -1, 0},
+    };
+    for (const case_& c : cases) {
+        term_input_decoder d;
+        std::vector<term_event> events;
+        feed(d, std::string(c.reply) + "x", events);
+        EXPECT_EQ(count_of(events, term_event::mode_report), c.mode < 0 ? 0 : 1) << c.reply;
+        EXPECT_EQ(keys_of(c.reply), std::vector<int>{}) << c.reply;
+        if (c.mode < 0 || events.empty()) continue;
+        EXPECT_EQ(events[0].index, c.mode) << c.reply;
+        EXPECT_EQ(events[0].count, c.state) << c.reply;
+    }
+}
+
 // Regression: an ESC inside a CSI was dropped, so the OSC after it was typed in.
 TEST(TermInput, AnEscInsideASequenceBeginsTheNextOne) {
     term_input_decoder d;

@@ -64,7 +64,7 @@ std::array<terminal_traits, 10> with_kind_traits(std::array<terminal_traits, 10>
 
 const std::array<terminal_traits, 10> terminal_models = with_kind_traits({{
     // Takes everything; answers OSC 4 in four digits a component.
-    {.name = "xterm", .term = "xterm", .kind = term_kind::xterm, .secondary_reply = "\033[>41;379;0c", .environment = {"XTERM_VERSION=XTerm(379)"},
+    {.name = "xterm", .term = "xterm", .kind = term_kind::xterm, .secondary_reply = "\033[>41;379;0c", .reports_modes = true, .environment = {"XTERM_VERSION=XTerm(379)"},
      .attributes_reply = "\033[?64;1;2;6;9;15;16;17;18;21;22;28c",
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
     // Only the first index/colour pair of one OSC 4, sets and queries alike; replies end
@@ -695,8 +695,23 @@ void terminal_model::csi_final(std::uint8_t b) {
     if (csi_prefix_ == '?') {
         if (b == 'h' || b == 'l') {
             for (int m : parameters_) set_private_mode(m, b == 'h');
-        } else if (b == 'r') {  // XTRESTORE: back to what they were at start
-            for (int m : parameters_) modes_.erase(m);
+        } else if (b == 's') {  // XTSAVE: one saved value a mode
+            for (int m : parameters_) {
+                const auto it = modes_.find(m);
+                saved_modes_[m] = it == modes_.end() ? std::nullopt : std::optional<bool>(it->second);
+            }
+        } else if (b == 'r') {  // XTRESTORE: back to what was saved, or to what they were at start
+            for (int m : parameters_) {
+                const auto it = saved_modes_.find(m);
+                if (it != saved_modes_.end() && it->second)
+                    set_private_mode(m, *it->second);
+                else
+                    modes_.erase(m);
+            }
+        } else if (b == 'p' && !sequence_.empty() && sequence_.back() == '$' && traits_->reports_modes) {
+            query_bytes_ += sequence_bytes;  // DECRQM: set (1) or reset (2)
+            answers_ +=
+                "\033[?" + std::to_string(parameter(0, 0)) + (mode(parameter(0, 0), false) ? ";1$y" : ";2$y");
         } else {
             not_understood(sequence);
         }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ struct terminal_traits {
     // taken from there (terminal_models has them filled in).
     term_kind kind = term_kind::other;
     const char* secondary_reply = nullptr;          // its answer to DA2, null for none
+    bool reports_modes = false;                     // answers DECRQM for private modes
     bool altscreen_off = false;                     // the alternate screen turned off by the user
     std::array<const char*, 3> environment{};       // further "NAME=value" it sets; unused ones null
     const char* attributes_reply = "\033[?62;22c";  // its answer to DA1, null for none
@@ -214,7 +216,8 @@ private:
     std::array<bool, 256> set_here_{};  // entries an OSC 4 set, for answers_own_sets
     std::vector<std::vector<int>> color_sets_;
     std::map<int, bool> modes_;
-    char32_t last_printed_ = U' ';  // for REP
+    std::map<int, std::optional<bool>> saved_modes_;  // XTSAVE's one value a mode (none: as at start)
+    char32_t last_printed_ = U' ';                    // for REP
     bool strict_ = false;
     std::vector<std::string> not_understood_;
     std::size_t bytes_ = 0, query_bytes_ = 0, text_bytes_ = 0;

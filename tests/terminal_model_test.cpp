@@ -539,6 +539,31 @@ void expect_terminal_back(const fake_terminal& t) {
     EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << m.traits().name;
 }
 
+// Another tinctor already runs in this xterm: it saved mode 1036 (off) with xterm's one
+// saved value and set it. This one leaves the mode as it found it, and where xterm
+// says what the mode is, leaves the saved value to the other, whose restore then puts
+// back the user's own setting. Where nothing answers, the saved value is all there is.
+TEST(Leaving, AltKeysModeAsFoundBesideAnotherTinctor) {
+    for (const bool reports : {true, false}) {
+        SCOPED_TRACE(reports ? "the mode reported" : "no answer");
+        terminal_traits traits = terminal_model_named("xterm");
+        traits.reports_modes = reports;
+        fake_terminal_options options = on_model("xterm");
+        options.model = &traits;
+        options.shell_text += reports ? "\033[?1036s\033[?1036h" : "";
+        fake_terminal t({}, options);
+        ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+        EXPECT_TRUE(t.model().mode(1036, false));  // Alt keys as Esc and the key meanwhile
+        t.type("q");
+        EXPECT_EQ(t.wait_exit(), 0);
+        EXPECT_EQ(t.model().mode(1036, false), reports);  // as it was found
+        terminal_model after = t.model();
+        after.feed("\033[?1036r");  // the other tinctor leaves
+        EXPECT_FALSE(after.mode(1036, false));
+        expect_terminal_back(t);
+    }
+}
+
 class LeavingOn : public ::testing::TestWithParam<std::tuple<const char*, leaving>> {};
 
 TEST_P(LeavingOn, EveryEntryAndSettingAsItWas) {

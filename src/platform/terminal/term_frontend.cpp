@@ -45,6 +45,7 @@ struct term_frontend {
     term_color_query query;
     term_kind kind = term_kind::other;  // the environment's guess until the terminal says
     bool identity_asked = false;
+    bool meta_asked = false;  // xterm's mode 1036 asked, and its answer not in yet
     term_palette_link link;
     term_presenter presenter{link, query};
     std::deque<int> keys;
@@ -74,7 +75,11 @@ bool ensure_open(term_frontend& f) {
 bool ensure_raw(term_frontend& f) {
     if (term_session_raw()) return true;
     if (!term_session_enter_raw()) return false;
-    if (term_traits_of(f.kind).meta_mode) f.presenter.enable_xterm_meta();
+    const term_traits& t = term_traits_of(f.kind);
+    if (t.meta_mode && t.answers_queries)
+        f.meta_asked = true;  // asked with the identity, set when the answer is in
+    else if (t.meta_mode)
+        f.presenter.enable_xterm_meta();
     return true;
 }
 
@@ -90,6 +95,14 @@ void take_events(term_frontend& f, const std::vector<term_event>& events) {
                 f.kind = said;
                 f.link.set_kind(said);
                 if (!f.presenter.path_chosen()) f.presenter.set_traits(term_traits_of(said));
+            }
+        } else if (e.kind == term_event::mode_report) {
+            // What mode 1036 was, to be put back as it was: a saved value would be shared
+            // with any other program that saves it meanwhile.
+            if (e.index == 1036 && f.meta_asked) {
+                f.meta_asked = false;
+                const bool known = e.count >= 1 && e.count <= 4;
+                f.presenter.enable_xterm_meta(known ? (e.count == 1 || e.count == 3 ? 1 : 0) : -1);
             }
         } else if (e.kind == term_event::device_attributes && !f.query.waiting()) {
             f.presenter.paced();  // the answer to the query that follows the frames
@@ -127,6 +140,7 @@ int sooner(int timeout_ms, int limit_ms) {
 void ask_identity(term_frontend& f, std::string& out) {
     if (f.identity_asked) return;
     f.identity_asked = true;
+    if (f.meta_asked) out += "\033[?1036$p";  // answered ahead of what follows
     out += "\033[>c";
 }
 
@@ -153,6 +167,10 @@ bool answers_due(const term_frontend& f) { return f.query.waiting() || f.present
 
 // One wait on the terminal's input, the signal flags and the output.
 wait_result wait_once(term_frontend& f, int timeout_ms) {
+    if (f.meta_asked && !f.query.waiting()) {  // the answers are in, or given up, without it
+        f.meta_asked = false;
+        f.presenter.enable_xterm_meta();
+    }
     // A terminal that answered the device-attributes query paces the frames.
     f.presenter.enable_pacing(f.query.attributes_seen() && !f.query.waiting());
     f.presenter.pump();

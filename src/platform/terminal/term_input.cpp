@@ -321,6 +321,19 @@ void term_input_decoder::finish_csi(std::uint8_t final_byte, std::vector<term_ev
             e.kind = term_event::device_attributes;
             out.push_back(e);
             replies_due_ = false;
+        } else if (first == '?' && final_byte == 'y' && !overflow_) {
+            // DECRPM: "CSI ? Pd ; Ps $ y", the state of private mode Pd
+            const std::size_t semi = params.find(';');
+            if (semi == std::string_view::npos || params.size() != semi + 3 || params.back() != '$') return;
+            const std::string_view mode = params.substr(1, semi - 1);
+            const char reported = params[semi + 1];
+            if (mode.empty() || mode.size() > 5 || !all_digits(mode) || reported < '0' || reported > '4')
+                return;
+            term_event e;
+            e.kind = term_event::mode_report;
+            e.index = std::atoi(std::string(mode).c_str());
+            e.count = reported - '0';
+            out.push_back(e);
         } else if (first == '>' && final_byte == 'c' && !overflow_) {
             term_event e;  // DA2: "CSI > Pp ; Pv ; Pc c", Pp what the terminal is
             e.kind = term_event::secondary_attributes;

@@ -17,13 +17,15 @@ struct term_event {
         palette_reply,
         device_attributes,
         secondary_attributes,
-        dynamic_color_reply
+        dynamic_color_reply,
+        mode_report
     } kind = key;
     int codes[2] = {0, 0};  // key: codes[0], and codes[1] for an extended key
-    int count = 0;          // key: 1 or 2
-    int index =
-        -1;  // secondary_attributes: the first number, -1 if none; palette_reply: the colour's index, -1 when
-             // the reply names none; dynamic_color_reply: 10 for the foreground, 11 the background
+    int count = 0;          // key: 1 or 2; mode_report: the mode's state (0 unknown, 1 set, 2 reset,
+                            // 3 always set, 4 always reset)
+    int index = -1;  // secondary_attributes: the first number, -1 if none; palette_reply: the colour's index,
+                     // -1 when the reply names none; dynamic_color_reply: 10 for the foreground, 11 the
+                     // background; mode_report: the private mode's number
     vga_rgb color{};       // palette_reply: the colour in six-bit components
     std::string reported;  // palette_reply: the colour as the terminal wrote it, "rgb:..."
 };

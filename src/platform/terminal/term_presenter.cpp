@@ -72,11 +72,16 @@ void term_presenter::set_cursor_wanted(bool wanted) {
     dirty_ = true;
 }
 
-void term_presenter::enable_xterm_meta() {
+void term_presenter::enable_xterm_meta(int found) {
     if (meta_) return;
-    prefix_ += "\033[?1036s\033[?1036h";
+    meta_found_ = found;
+    prefix_ += meta_on_bytes();
     meta_ = true;
     dirty_ = true;
+}
+
+std::string term_presenter::meta_on_bytes() const {
+    return meta_found_ < 0 ? "\033[?1036s\033[?1036h" : "\033[?1036h";
 }
 
 void term_presenter::send(std::string_view bytes) {
@@ -269,12 +274,13 @@ void term_presenter::append_leave_graphics(std::string& out) const {
 void term_presenter::update_restore_bytes() {
     // The terminal as this frame leaves it decides what puts it back.
     const auto& borrowed = renderer_.defined_entries();
-    std::string key = std::string(1, in_graphics_ ? 'g' : 't') + (meta_ ? 'm' : '-') + borrowed.to_string();
+    std::string key = std::string(1, in_graphics_ ? 'g' : 't') +
+                      (meta_ ? static_cast<char>('1' + meta_found_) : '-') + borrowed.to_string();
     if (key == restore_key_) return;
     restore_key_ = std::move(key);
     std::string bytes;
     if (in_graphics_) append_leave_graphics(bytes);
-    if (meta_) bytes += "\033[?1036r";
+    if (meta_) bytes += meta_found_ < 0 ? "\033[?1036r" : meta_found_ ? "\033[?1036h" : "\033[?1036l";
     term_session_set_restore_bytes(std::move(bytes));
 }
 
@@ -290,7 +296,7 @@ void term_presenter::suspended() {
 }
 
 void term_presenter::resumed() {
-    if (meta_) prefix_ += "\033[?1036s\033[?1036h";
+    if (meta_) prefix_ += meta_on_bytes();
     if (in_graphics_) {
         if (traits_->alternate_screen) prefix_ += "\033[?1049h";
         prefix_ += "\033[?25l";

@@ -26,8 +26,10 @@ public:
     void set_size(int rows, int columns);
     bool too_small() const { return renderer_.too_small(); }
     void set_cursor_wanted(bool wanted);
-    // Alt+letter as Esc and the letter in xterm, put back on the way out.
-    void enable_xterm_meta();
+    // Alt+letter as Esc and the letter in xterm, put back on the way out: to found, what
+    // the terminal said the mode was (1 set, 0 reset), or where it did not say (-1) by
+    // xterm's one saved value, which another program may share.
+    void enable_xterm_meta(int found = -1);
     // Bytes that go out ahead of the next frame (queries).
     void send(std::string_view bytes);
     // Pacing, for a terminal known to answer the device-attributes query: it answers
@@ -103,6 +105,8 @@ private:
     bool cursor_shown_ = true;
     bool line_open_ = false;
     bool meta_ = false;
+    int meta_found_ = -1;
+    std::string meta_on_bytes() const;
     bool pacing_ = false;
     bool pace_due_ = false;          // a frame's query has not been answered
     bool pace_stalled_ = false;      // and the terminal let it pass
