@@ -111,8 +111,7 @@ int main(int argc, char** argv) {
             std::printf("tinctor-palette %s\n", TINCTOR_VERSION);
             return finish_output(0);
         default:
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            return exit_bad_usage;
+            option_error();
         }
     }
     if (optind >= argc) {

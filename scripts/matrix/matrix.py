@@ -368,7 +368,7 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
     can256, can16 = can_set_colours(host, name, shots)
     row["sets"] = f"{'yes' if can256 else 'no'}/{'yes' if can16 else 'no'}"
     restored, left_over, lost = [], [], []
-    spec = hosts.TERMINALS[name]
+    setup = hosts.TERMINALS[name]
     for exit_name in EXIT_KEYS:
         try:
             got, status = run_scenario(host, name, tinctor, exit_name, fault, shots)
@@ -410,15 +410,15 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
                 notes.append("seams: " + "; ".join(
                     f"swatch {e} at x {x}: pixel rows "
                     + ", ".join(f"{a}-{b}" for a, b in runs) for e, x, runs in split[:3]))
-            if spec.get("drawn") and not row["drawn"].startswith(spec["drawn"]):
-                notes.append(f"drew with {row['drawn']}, not {spec['drawn']}")
+            if setup.get("drawn") and not row["drawn"].startswith(setup["drawn"]):
+                notes.append(f"drew with {row['drawn']}, not {setup['drawn']}")
                 row["drawn"] = f"FAIL {row['drawn']}"
             if not fault:  # a faulty run leaves the docs alone
                 shrink(got["start"], os.path.join(docs, f"{name}.png"))
         # the window after the program: the normal screen it had, the farewell lines
         # below it and nothing of the editor below them
         exited = load(got["exited"])
-        if not spec.get("no_altscreen") and not normal_screen_kept(before, exited, grid):
+        if not setup.get("no_altscreen") and not normal_screen_kept(before, exited, grid):
             lost.append(exit_name)
             notes.append(f"after {exit_name} the normal screen's marker rows are gone")
         rows = int((exited.height - grid.y0) // grid.ch)
@@ -453,7 +453,7 @@ def judge_terminal(name, host, tinctor, fault, shots, docs):
             notes.append(f"exit status {status} after {exit_name}")
     row["margin"] = check_margin(host, name, tinctor, fault, shots, notes)
     row["typeahead"] = check_type_ahead(host, name, tinctor, fault, shots, notes)
-    if spec.get("no_altscreen"):
+    if setup.get("no_altscreen"):
         row["normal"] = "n/a (no alternate screen)"
     elif lost:
         row["normal"] = "FAIL lost after " + "/".join(lost)

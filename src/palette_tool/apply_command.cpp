@@ -19,10 +19,7 @@ int run_apply(int argc, char** argv) {
     const palette_format* from = nullptr;
     int c;
     while ((c = getopt_long(argc, argv, "f:", options, nullptr)) != -1) {
-        if (c != 'f') {
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            return exit_bad_usage;
-        }
+        if (c != 'f') option_error();
         from = named_format(optarg);
     }
     if (argc - optind != 1) usage_error("apply takes one FILE");

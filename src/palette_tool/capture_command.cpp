@@ -89,10 +89,7 @@ int run_capture(int argc, char** argv) {
     const palette_format* to = nullptr;
     int c;
     while ((c = getopt_long(argc, argv, "t:", options, nullptr)) != -1) {
-        if (c != 't') {
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            return exit_bad_usage;
-        }
+        if (c != 't') option_error();
         to = named_format(optarg);
     }
     if (argc - optind > 1) usage_error("capture takes an optional OUTPUT");

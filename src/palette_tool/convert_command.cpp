@@ -44,8 +44,7 @@ int run_convert(int argc, char** argv) {
             cursor_given = true;
             break;
         default:
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            return exit_bad_usage;
+            option_error();
         }
     }
     // The cursor follows the foreground unless it is given.

@@ -167,8 +167,7 @@ legibility_command_line parse_legibility_command_line(int argc, char** argv, boo
             line.png = optarg;
             break;
         default:
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            std::exit(exit_bad_usage);
+            option_error();
         }
     }
     if (background == foreground) usage_error("--foreground and --background name the same register");

@@ -29,8 +29,7 @@ palette_operation parse_operation(int argc, char** argv, const char* name, const
         } else if (c >= 256 && on_option) {
             on_option(c, optarg);
         } else {
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            std::exit(exit_bad_usage);
+            option_error();
         }
     }
     // A negative count: as many operands as there are before INPUT and OUTPUT.

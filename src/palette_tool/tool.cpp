@@ -104,6 +104,11 @@ void usage_error(const std::string& message) {
     std::exit(exit_bad_usage);
 }
 
+void option_error() {
+    std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
+    std::exit(exit_bad_usage);
+}
+
 void input_error(const std::string& message) {
     print_message(message);
     std::exit(exit_bad_input);

@@ -22,6 +22,8 @@ int finish_output(int status);
 std::string usage_lines();
 // Prints the message, the usage lines and a pointer to --help; exits with 2.
 [[noreturn]] void usage_error(const std::string& message);
+// After getopt's own complaint about an option: the pointer to --help; exits with 2.
+[[noreturn]] void option_error();
 // Prints the message; exits with 1.
 [[noreturn]] void input_error(const std::string& message);
 

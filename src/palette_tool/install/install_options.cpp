@@ -43,8 +43,7 @@ install_options parse_install_options(int argc, char** argv, bool with_from) {
             }
             [[fallthrough]];
         default:
-            std::fprintf(stderr, "Try 'tinctor-palette --help' for more information.\n");
-            std::exit(exit_bad_usage);
+            option_error();
         }
     }
     std::string names;
