@@ -3,6 +3,7 @@
 # writes the facts as JSON and a markdown table: findings.py OUTDIR [TERMINAL...].
 import json
 import os
+import re
 import shutil
 import sys
 
@@ -11,6 +12,7 @@ import hosts  # noqa: E402
 from sample import calibrate, close, hexc, load  # noqa: E402
 from screen_io import LENGTHS, MARKS, PAIR_TESTS, entry_cell  # noqa: E402
 from stages import run_stages, work_dir  # noqa: E402
+from matrix import cell_mask, row_background  # noqa: E402
 
 
 def xterm_256(e):
@@ -108,11 +110,118 @@ def analyse(name, shots, reply):
         f["alt_before_kept"] = hexc(red)
         f["alt_inside_left"] = hexc(green)
     f["replies"] = reply["replies"]
+    if "identity" in reply:
+        f["identity"] = analyse_identity(name, shots, reply)
     return f
 
 
+# one reply sequence: a DCS (7- or 8-bit introducer) with its terminator, a CSI, or
+# any other single character (an unterminated DCS falls apart into those)
+REPLY_SEQ = re.compile(r"(?:\x1bP|\x90)(?P<dcs>[^\x1b\x07\x9c]*)(?P<st>\x1b\\|\x07|\x9c)"
+                       r"|(?:\x1b\[|\x9b)(?P<csi>[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e])|.", re.S)
+TERMINATORS = {"\x1b\\": "ESC \\", "\x07": "BEL", "\x9c": "8-bit ST"}
+
+
+def reply_sequences(chunks):
+    """The replies in [ms, text] chunks as they came: (kind, text, ms of the chunk that
+    completed it, terminator of a DCS), kind XTVERSION, DA1, DA2, CPR or other."""
+    text, ends, n = "", [], 0
+    for ms, data in chunks:
+        text += data
+        n += len(data)
+        ends.append((n, ms))
+    seqs = []
+    for m in REPLY_SEQ.finditer(text):
+        ms = next(t for end, t in ends if end >= m.end())
+        kind, csi = "other", m.group("csi") or ""
+        if m.group("dcs") is not None and m.group("dcs").startswith(">|"):
+            kind = "XTVERSION"
+        elif csi.startswith("?") and csi.endswith("c"):
+            kind = "DA1"
+        elif csi.startswith(">") and csi.endswith("c"):
+            kind = "DA2"
+        elif csi.endswith("R"):
+            kind = "CPR"
+        seqs.append((kind, m.group(0), ms, TERMINATORS.get(m.group("st"))))
+    return seqs
+
+
+def inked_columns(img, grid, row):
+    """The columns of a row whose cell holds any ink, as ranges: '0-12'."""
+    bg = row_background(img, grid, row)
+    cols = [c for c in range(80) if sum(v > 0.5 for v in cell_mask(img, grid, row, c, bg)) > 2]
+    spans = []
+    for c in cols:
+        if spans and spans[-1][1] == c - 1:
+            spans[-1][1] = c
+        else:
+            spans.append([c, c])
+    return ",".join(f"{a}-{b}" if a != b else str(a) for a, b in spans) or "none"
+
+
+def analyse_identity(name, shots, reply):
+    """XTVERSION, DA2 and DA1 replies, their order and timing, and what XTVERSION alone
+    did on the screen."""
+    got = reply["identity"]
+    f = {"terminal": name, "version": hosts.version(name), "TERM": reply.get("TERM")}
+    seqs = reply_sequences(got["xtversion-da2-da1"])
+    first = {}
+    for kind, text, ms, st in seqs:
+        first.setdefault(kind, (text, ms, st))
+    f["order"] = [k for k, *_ in seqs if k != "other"]
+    f["other"] = "".join(t for k, t, *_ in seqs if k == "other")
+    for kind in ("XTVERSION", "DA2", "DA1"):
+        f[kind] = first[kind][0] if kind in first else None
+        f[kind + "_ms"] = first[kind][1] if kind in first else None
+    f["XTVERSION_end"] = first["XTVERSION"][2] if "XTVERSION" in first else None
+    kinds = [k for k, *_ in seqs]
+    f["after_da1"] = "".join(t for _, t, *_ in seqs[kinds.index("DA1") + 1:]) if "DA1" in kinds else ""
+    for key in ("xtversion-da1", "xtversion-bare-da1", "da2-da1", "xtversion-alone"):
+        f[key] = [[k, t, ms] for k, t, ms, _ in reply_sequences(got[key])]
+    m = re.search(r"\x1b\[(\d+);(\d+)R", got.get("cursor-after", ""))
+    f["cursor_after"] = [int(m.group(1)), int(m.group(2))] if m else None
+    shot = shots.get("xtversion-visible")
+    if shot:
+        img = load(shot)
+        grid, _ = calibrate(img)
+        f["visible_row_ink"] = inked_columns(img, grid, 5)
+        f["next_row_ink"] = inked_columns(img, grid, 6)
+    return f
+
+
+def identity_summary(results):
+    """The identity replies as a markdown table, one row per terminal."""
+    def cell(text):
+        return _reply(text) if text else "none"
+
+    def ms(v):
+        return "%.1f" % v if v is not None else "-"
+    rows = ["| terminal | version | XTVERSION `CSI > 0 q` reply | ends with | DA2 reply | "
+            "DA1 reply | order | ms after the queries (XTVERSION / DA2 / DA1) | "
+            "`CSI > q` reply | other bytes | XTVERSION alone: bytes back, cursor after "
+            "(want 6;14), ink on its row (want 0-12) |", "|---|---|---|---|---|---|---|---|---|---|---|"]
+    for f in results:
+        if "error" in f:
+            rows.append(f"| {f['terminal']} | {f['error']} |" + " |" * 10)
+            continue
+        bare = next((t for k, t, _ in f["xtversion-bare-da1"] if k == "XTVERSION"), None)
+        alone = "".join(t for _, t, _ in f["xtversion-alone"])
+        cur = "%d;%d" % tuple(f["cursor_after"]) if f["cursor_after"] else "none"
+        rows.append(f"| {f['terminal']} | {f['version']} | {cell(f['XTVERSION'])} | "
+                    f"{f['XTVERSION_end'] or '-'} | {cell(f['DA2'])} | {cell(f['DA1'])} | "
+                    f"{', '.join(f['order']) or 'none'} | {ms(f['XTVERSION_ms'])} / "
+                    f"{ms(f['DA2_ms'])} / {ms(f['DA1_ms'])} | {cell(bare)} | "
+                    f"{cell(f['other'] + f['after_da1'])} | {cell(alone)}, {cur}, "
+                    f"{f.get('visible_row_ink', 'no shot')} |")
+    return "\n".join(rows) + "\n"
+
+
 def _reply(r):
-    return "`" + r.replace("\x1b", "ESC").replace("\x07", "BEL") + "`" if r else "none"
+    if not r:
+        return "none"
+    r = r.replace("\x1b", "ESC").replace("\x07", "BEL").replace("\x9c", "ST8")
+    r = "".join(c if " " <= c <= "~" else "\\x%02x" % ord(c) for c in r)
+    return "`" + r.replace("|", "\\|") + "`"  # a bar inside a table cell is escaped
 
 
 def _limits(f):
@@ -173,7 +282,8 @@ def summary(results):
                         f"{_reply(f['replies'].get('passthrough-osc4-1', ''))} | "
                         f"{yes(f.get('ansi1_after_exit'))} | {f.get('alt_before_kept')} / "
                         f"{f.get('alt_inside_left')} |")
-    return "\n".join(rows) + "\n"
+    ids = [dict(f["identity"], terminal=f["terminal"]) for f in results if "identity" in f]
+    return "\n".join(rows) + "\n" + ("\n" + identity_summary(ids) if ids else "")
 
 
 def main():
@@ -195,11 +305,16 @@ def main():
             f.write(summary(results))
         return
     if sys.argv[1:2] == ["--tables"]:  # findings.py --tables JSON: the tables again
-        sys.stdout.write(summary(json.load(open(sys.argv[2]))))
+        results = json.load(open(sys.argv[2]))
+        sys.stdout.write(identity_summary(results) if results and "order" in results[0]
+                         else summary(results))
         return
-    out_dir = sys.argv[1]
+    # findings.py --identity OUT [TERMINAL...]: only the identity queries
+    only_identity = sys.argv[1:2] == ["--identity"]
+    args = sys.argv[2:] if only_identity else sys.argv[1:]
+    out_dir = args[0]
     # NAME or NAME@FONT: the same terminal with another font
-    names = sys.argv[2:] or list(hosts.TERMINALS)
+    names = args[1:] or list(hosts.TERMINALS)
     os.makedirs(out_dir, exist_ok=True)
     results = []
     for i, label in enumerate(names):
@@ -208,7 +323,8 @@ def main():
         host = hosts.host_for(name, work, i)
         try:
             shots = run_stages(host, name, ["/usr/bin/python3", os.path.join(work, "probe.py"),
-                                            work], work, out_dir, timeout=120, font=font or None,
+                                            work] + (["identity"] if only_identity else []),
+                               work, out_dir, timeout=120, font=font or None,
                                label=label.replace(" ", "_"))
         finally:
             host.close()
@@ -216,17 +332,18 @@ def main():
             shutil.copy(os.path.join(work, "probe.json"),
                         os.path.join(out_dir, f"{label.replace(' ', '_')}-probe.json"))
             reply = json.load(open(os.path.join(work, "probe.json")))
-            results.append(analyse(name, shots, reply))
+            results.append((analyse_identity if only_identity else analyse)(name, shots, reply))
             results[-1]["terminal"] = label
         except Exception as e:
             results.append({"terminal": label, "error": f"{type(e).__name__}: {e}",
                             "stages": sorted(shots)})
         shutil.rmtree(work, ignore_errors=True)
         print(json.dumps(results[-1]), flush=True)
-    with open(os.path.join(out_dir, "findings.json"), "w") as f:
+    base = "identity" if only_identity else "findings"
+    with open(os.path.join(out_dir, base + ".json"), "w") as f:
         json.dump(results, f, indent=1)
-    with open(os.path.join(out_dir, "findings-tables.md"), "w") as f:
-        f.write(summary(results))
+    with open(os.path.join(out_dir, base + "-tables.md"), "w") as f:
+        f.write(identity_summary(results) if only_identity else summary(results))
 
 
 if __name__ == "__main__":

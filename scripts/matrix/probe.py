@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 # Runs inside a terminal under test: sends the colour, SGR and screen sequences one
 # stage at a time and records the replies; the driver shoots the window at each stage.
+# probe.py WORK [identity]: with identity, only the identity queries (XTVERSION, DA2, DA1).
 import json
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_io import (LENGTHS, MARKS, PAIR_TESTS, ask, at, calibration,  # noqa: E402
-                       entry_blocks, hand_shake, out, color_spec)
+from screen_io import (LENGTHS, MARKS, PAIR_TESTS, ask, ask_timed, at,  # noqa: E402
+                       calibration, entry_blocks, hand_shake, out, color_spec)
 
 work = sys.argv[1]
 BEL = "\x07"
@@ -19,6 +20,45 @@ result = {"TERM": os.environ.get("TERM", ""), "replies": {}}
 def stage(name, body):
     out("\x1b[0m\x1b[H\x1b[2J" + calibration() + entry_blocks() + body + at(24, 0))
     hand_shake(work, name)
+
+
+# the identity queries: XTVERSION (CSI > 0 q, answered by DCS > | TEXT ST), the same with
+# the parameter left out, DA2 (CSI > c) and DA1 (CSI c), all in their 7-bit forms
+XTVERSION, XTVERSION_BARE, DA2, DA1 = "\x1b[>0q", "\x1b[>q", "\x1b[>c", "\x1b[c"
+DA1_REPLY = rb"(\x1b\[|\x9b)\?[0-9;]*c"
+# the row of the visible check: marker text with XTVERSION alone between its halves
+VISIBLE_ROW, VISIBLE_LEFT, VISIBLE_RIGHT = 5, "before[", "]after"
+
+
+def timed(query):
+    """The reply to query (which ends with DA1) as it came: [ms, text] chunks."""
+    return [[ms, data.decode("latin-1")]
+            for ms, data in ask_timed(query, until=DA1_REPLY, wait=2.0, linger=0.3)]
+
+
+def identity():
+    """Each reply as it came, in order, and what XTVERSION alone does to the screen."""
+    got = {"xtversion-da2-da1": timed(XTVERSION + DA2 + DA1),
+           "xtversion-da1": timed(XTVERSION + DA1),
+           "xtversion-bare-da1": timed(XTVERSION_BARE + DA1),
+           "da2-da1": timed(DA2 + DA1)}
+    out("\x1b[0m\x1b[H\x1b[2J" + calibration() + at(VISIBLE_ROW, 0) + VISIBLE_LEFT)
+    # XTVERSION alone: no DA1 behind it ends the wait, so the full 2 s
+    got["xtversion-alone"] = [[ms, data.decode("latin-1")] for ms, data in
+                              ask_timed(XTVERSION + VISIBLE_RIGHT, wait=2.0)]
+    # where the cursor stands after the right half: 1-based column len(both halves) + 1
+    got["cursor-after"] = ask("\x1b[6n").decode("latin-1")
+    out(at(VISIBLE_ROW + 1, 0) + "next row")
+    hand_shake(work, "xtversion-visible")
+    result["identity"] = got
+
+
+if sys.argv[2:] == ["identity"]:
+    identity()
+    with open(os.path.join(work, "probe.json"), "w") as f:
+        json.dump(result, f, indent=1)
+    hand_shake(work, "done")
+    sys.exit(0)
 
 
 def osc4(pairs):
@@ -110,6 +150,7 @@ out("\x1b[0m\x1b[H\x1b[2J" + calibration() + at(20, 0) + "\x1b[41m" + " " * 20 +
 out("\x1b[?1049h\x1b[H\x1b[2J" + at(21, 0) + "\x1b[42m" + " " * 20 + "\x1b[0m")
 out("\x1b[?1049l")
 hand_shake(work, "altscreen")
+identity()
 
 with open(os.path.join(work, "probe.json"), "w") as f:
     json.dump(result, f, indent=1)

@@ -119,6 +119,39 @@ def ask(query, wait=1.5, settle=0.3):
         termios.tcsetattr(fd, termios.TCSADRAIN, saved)
 
 
+def ask_timed(query, until=None, wait=2.0, linger=0.3):
+    """Sends a query in raw mode and returns the reply as it came: a list of
+    (milliseconds after the query was written, bytes), read for wait seconds, or
+    until the bytes so far match the regex until and then linger seconds more, so that
+    anything arriving after the awaited reply is seen too."""
+    import re
+    fd = 0
+    saved = termios.tcgetattr(fd)
+    tty.setraw(fd)
+    try:
+        termios.tcflush(fd, termios.TCIFLUSH)
+        start = time.monotonic()
+        out(query)
+        chunks, got = [], b""
+        deadline = start + wait
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                break
+            r, _, _ = select.select([fd], [], [], left)
+            if not r:
+                break
+            data = os.read(fd, 65536)
+            chunks.append((round((time.monotonic() - start) * 1000, 1), data))
+            got += data
+            if until is not None and re.search(until, got):
+                deadline = min(deadline, time.monotonic() + linger)
+                until = None
+        return chunks
+    finally:
+        termios.tcsetattr(fd, termios.TCSADRAIN, saved)
+
+
 if __name__ == "__main__":
     # screen_io.py blocks: the calibration row and the colour blocks, for a shell
     # screen_io.py ask 'TEXT': sends TEXT (\e and \a escapes), prints the reply on stderr
