@@ -186,6 +186,16 @@ def analyse_identity(name, shots, reply):
         grid, _ = calibrate(img)
         f["visible_row_ink"] = inked_columns(img, grid, 5)
         f["next_row_ink"] = inked_columns(img, grid, 6)
+        f["other_rows_ink"] = [r for r in range(1, 24) if r not in (5, 6)
+                               and inked_columns(img, grid, r) != "none"]
+    for key in ("modes-before", "modes-after"):
+        f[key] = [[k, t, ms] for k, t, ms, _ in reply_sequences(got.get(key, []))]
+    before, after = (["".join(t for k, t, _ in f[key] if k == "other")]
+                     for key in ("modes-before", "modes-after"))
+    f["modes"] = ("not asked" if "modes-before" not in got
+                  else "no DECRQM answer" if not before[0]
+                  else "unchanged" if before == after
+                  else "CHANGED: " + before[0] + " -> " + after[0])
     return f
 
 
@@ -199,7 +209,8 @@ def identity_summary(results):
     rows = ["| terminal | version | XTVERSION `CSI > 0 q` reply | ends with | DA2 reply | "
             "DA1 reply | order | ms after the queries (XTVERSION / DA2 / DA1) | "
             "`CSI > q` reply | other bytes | XTVERSION alone: bytes back, cursor after "
-            "(want 6;14), ink on its row (want 0-12) |", "|---|---|---|---|---|---|---|---|---|---|---|"]
+            "(want 6;14), ink on its row (want 0-12), other rows with ink, DECRQM modes "
+            "before / after |", "|---|---|---|---|---|---|---|---|---|---|---|"]
     for f in results:
         if "error" in f:
             rows.append(f"| {f['terminal']} | {f['error']} |" + " |" * 10)
@@ -212,7 +223,9 @@ def identity_summary(results):
                     f"{', '.join(f['order']) or 'none'} | {ms(f['XTVERSION_ms'])} / "
                     f"{ms(f['DA2_ms'])} / {ms(f['DA1_ms'])} | {cell(bare)} | "
                     f"{cell(f['other'] + f['after_da1'])} | {cell(alone)}, {cur}, "
-                    f"{f.get('visible_row_ink', 'no shot')} |")
+                    f"{f.get('visible_row_ink', 'no shot')}, "
+                    f"{','.join(map(str, f.get('other_rows_ink', []))) or 'none'}, "
+                    f"{cell(f['modes']) if f['modes'].startswith('CHANGED') else f['modes']} |")
     return "\n".join(rows) + "\n"
 
 

@@ -26,6 +26,9 @@ def stage(name, body):
 # the parameter left out, DA2 (CSI > c) and DA1 (CSI c), all in their 7-bit forms
 XTVERSION, XTVERSION_BARE, DA2, DA1 = "\x1b[>0q", "\x1b[>q", "\x1b[>c", "\x1b[c"
 DA1_REPLY = rb"(\x1b\[|\x9b)\?[0-9;]*c"
+# DECRQM of cursor keys, origin, autowrap, cursor shown, insert and bracketed paste:
+# asked before and after XTVERSION alone, to see whether it changed a mode
+MODES = "".join(f"\x1b[{m}$p" for m in ("?1", "?6", "?7", "?25", "4", "?2004"))
 # the row of the visible check: marker text with XTVERSION alone between its halves
 VISIBLE_ROW, VISIBLE_LEFT, VISIBLE_RIGHT = 5, "before[", "]after"
 
@@ -43,9 +46,11 @@ def identity():
            "xtversion-bare-da1": timed(XTVERSION_BARE + DA1),
            "da2-da1": timed(DA2 + DA1)}
     out("\x1b[0m\x1b[H\x1b[2J" + calibration() + at(VISIBLE_ROW, 0) + VISIBLE_LEFT)
+    got["modes-before"] = timed(MODES + DA1)
     # XTVERSION alone: no DA1 behind it ends the wait, so the full 2 s
     got["xtversion-alone"] = [[ms, data.decode("latin-1")] for ms, data in
                               ask_timed(XTVERSION + VISIBLE_RIGHT, wait=2.0)]
+    got["modes-after"] = timed(MODES + DA1)
     # where the cursor stands after the right half: 1-based column len(both halves) + 1
     got["cursor-after"] = ask("\x1b[6n").decode("latin-1")
     out(at(VISIBLE_ROW + 1, 0) + "next row")

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # Runs a program on a pty of its own between it and the real terminal: every byte
 # passes through unchanged, keys can be added from a FIFO or typed ahead of the
-# program's start, the output is logged, and --fault long-osc joins consecutive
-# OSC 4 colour sets into one long OSC 4.
+# program's start, the output (and the input) is logged, and --fault long-osc joins
+# consecutive OSC 4 colour sets into one long OSC 4.
 import argparse
 import fcntl
 import os
@@ -65,6 +65,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--keys", help="FIFO whose bytes are typed into the program")
     ap.add_argument("--log", help="file that gets every byte the program wrote")
+    ap.add_argument("--input-log", help="file that gets every byte sent to the program")
     ap.add_argument("--status", help="file that gets the program's exit status")
     ap.add_argument("--fault", choices=["long-osc"])
     ap.add_argument("--type-ahead", help="keys typed before the program has even started")
@@ -85,6 +86,7 @@ def main():
         tty.setraw(0)
     keys = os.open(a.keys, os.O_RDWR | os.O_NONBLOCK) if a.keys else None
     log = open(a.log, "ab") if a.log else None
+    input_log = open(a.input_log, "ab") if a.input_log else None
     pending = b""  # program output held back while an OSC 4 run may go on
     try:
         while True:
@@ -119,6 +121,9 @@ def main():
                 if fd is not None and fd in ready:
                     data = os.read(fd, 4096)
                     if data:
+                        if input_log:
+                            input_log.write(data)
+                            input_log.flush()
                         os.write(master, data)
         if pending:
             os.write(1, join_osc4(pending, LONG_OSC))
