@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Checks of the matrix's own judging parts that need no terminal: the long-OSC
 # fault, the cell grid, the word runs, the expected ANSI colours, the window outside
-# the view, seams in the swatches, the normal screen kept.
+# the view, seams in the swatches, the normal screen kept, the identity replies split.
 # Run: /usr/bin/python3 -m unittest scripts/matrix/test_matrix.py
 import os
 import sys
@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import Image  # noqa: E402
 
 import matrix  # noqa: E402
+from findings import reply_sequences  # noqa: E402
 from pty_proxy import join_osc4  # noqa: E402
 from sample import Grid, calibrate  # noqa: E402
 
@@ -231,6 +232,31 @@ class ReadRow(unittest.TestCase):
         refs = {ch: matrix.cell_mask(img, grid, 0, c, bg) for c, ch in enumerate("I T O")
                 if ch != " "}
         self.assertEqual(matrix.read_row(img, grid, 1, refs)[:5], "TI O?")
+
+
+
+class ReplySequences(unittest.TestCase):
+    def test_replies_split_and_timed_by_the_chunk_that_completed_them(self):
+        # XTVERSION split over two reads, then DA2 and DA1 in a third
+        chunks = [[0.5, "\x1bP>|XTerm(3"], [1.5, "79)\x1b\\\x1b[>41;379;0c"], [9.0, "\x1b[?6c"]]
+        self.assertEqual(reply_sequences(chunks), [
+            ("XTVERSION", "\x1bP>|XTerm(379)\x1b\\", 1.5, "ESC \\"),
+            ("DA2", "\x1b[>41;379;0c", 1.5, None), ("DA1", "\x1b[?6c", 9.0, None)])
+
+    def test_terminators_and_look_alikes(self):
+        cases = [
+            ("\x1bP>|t 1\x07", [("XTVERSION", "BEL")]),
+            ("\x90>|t 1\x9c", [("XTVERSION", "8-bit ST")]),
+            # a DCS that is no XTVERSION answer (DECRQSS), a DECRQM answer, a cursor report
+            ("\x1bP1$r0m\x1b\\\x1b[?7;1$y\x1b[6;14R", [("other", "ESC \\"), ("other", None),
+                                                    ("CPR", None)]),
+            # a DCS never terminated is no answer: its bytes come apart
+            ("\x1bP>|t\x1b[?6c", [("other", None)] * 5 + [("DA1", None)]),
+        ]
+        for text, want in cases:
+            with self.subTest(text=text):
+                self.assertEqual([(k, st) for k, _, _, st in reply_sequences([[1.0, text]])],
+                                 want)
 
 
 if __name__ == "__main__":
