@@ -122,11 +122,16 @@ TEST(TermInput, SequencesOfEveryTerminalBecomeScanCodes) {
         {"\033[23~", extended(0x85)},
         {"\033[24~", extended(0x86)},
         {"\033[24;5~", extended(0x86)},
-        // Alt+letter, either case; ESC P and ESC X stay Alt keys
+        // Alt+letter, either case; ESC P and ESC X stay Alt keys, and ESC P begins a
+        // version reply only with its head ">|"
         {"\033x", extended(0x2D)},
         {"\033X", extended(0x2D)},
         {"\033a", extended(0x1E)},
         {"\033P", extended(0x19)},
+        {"\033pq", {0, 0x19, 'q'}},
+        {"\033Pq", {0, 0x19, 'q'}},
+        {"\033P>q", {0, 0x19, '>', 'q'}},
+        {"\033P\033[A", {0, 0x19, 0, 0x48}},
         // plain keys
         {"+", {'+'}},
         {"\r", {0x0D}},
@@ -157,8 +162,11 @@ TEST(TermInput, RepliesAndOtherSequencesNeverBecomeKeys) {
         "4;1;rgb:cd/00/00\a",                //
         "\033]10;rgb:ffff/ffff/ffff\033\\",  // other OSC replies
         "\x90"
-        "1$r0m\x9c",           // DCS, 8-bit
-        "\033_Gi=1;OK\033\\",  // APC, 7-bit and 8-bit
+        "1$r0m\x9c",                                   // DCS, 8-bit
+        "\033P>|XTerm(379)\033\\",                     // version replies
+        "\x90>|kitty(0.26.5)\x9c",                     //
+        "\033P>|" + std::string(200, 'v') + "\033\\",  //
+        "\033_Gi=1;OK\033\\",                          // APC, 7-bit and 8-bit
         "\x9f"
         "Gi=1;OK\x9c",         //
         "\033^private\033\\",  // PM
@@ -209,6 +217,34 @@ TEST(TermInput, RepliesAreReportedInAnyForm) {
     EXPECT_EQ(events[1].index, 2);
     EXPECT_EQ(events[2].kind, term_event::device_attributes);
     EXPECT_EQ(events[3].kind, term_event::device_attributes);
+}
+
+// XTVERSION's answer names the terminal; a long one is cut, keeping its start.
+TEST(TermInput, VersionRepliesGiveTheirText) {
+    struct case_ {
+        std::string reply;
+        std::string text;
+    };
+    const case_ cases[] = {
+        {"\033P>|XTerm(379)\033\\", "XTerm(379)"},
+        {"\x90>|tmux 3.3a\x9c", "tmux 3.3a"},
+        {"\033P>|\033\\", ""},
+        {"\033P>|" + std::string(100, 'v') + "\033\\", std::string(62, 'v')},
+    };
+    for (const case_& c : cases) {
+        term_input_decoder d;
+        std::vector<term_event> events;
+        feed(d, c.reply + "x", events);
+        ASSERT_EQ(events.size(), 2u) << c.reply;
+        EXPECT_EQ(events[0].kind, term_event::version_reply) << c.reply;
+        EXPECT_EQ(events[0].reported, c.text) << c.reply;
+        EXPECT_EQ(codes_of({events[1]}), std::vector<int>{'x'});
+    }
+    // Another DCS is no version reply, whatever it holds.
+    term_input_decoder d;
+    std::vector<term_event> events;
+    feed(d, "\x90$r>|XTerm(379)\x9c", events);
+    EXPECT_EQ(events.size(), 0u);
 }
 
 // The secondary device attributes say what the terminal is, by their first number,
@@ -361,11 +397,12 @@ TEST(TermInput, SplittingTheBytesAnywhereChangesNothing) {
         "A\033]4;1;rgb:cd/00/00\033\\\xc3\x9b\033[M#qQ\033x" +
         query_answer() +
         "\033[<0;10;5M\x90"
-        "1$r\x9c+";
+        "1$r\x9c\033P>|XTerm(379)\033\\\033Px+";
     term_input_decoder whole;
     std::vector<term_event> expected;
     feed(whole, bytes, expected);
-    ASSERT_EQ(codes_of(expected), (std::vector<int>{'q', 0, 0x86, 0, 0x48, 0xC3, 0x9B, 0, 0x2D, '+'}));
+    ASSERT_EQ(codes_of(expected),
+              (std::vector<int>{'q', 0, 0x86, 0, 0x48, 0xC3, 0x9B, 0, 0x2D, 0, 0x19, 'x', '+'}));
     for (std::size_t at = 1; at < bytes.size(); ++at) {
         term_input_decoder d;
         std::vector<term_event> events;
@@ -405,6 +442,7 @@ TEST(TermInput, APauseNeverCutsABegunSequenceIntoKeys) {
          "1$r",
          "0m\033\\",
          {}},
+        {"\033P>|XTe", "rm(379)\033\\", {}},
     };
     for (const auto& c : cases) {
         term_input_decoder d;
@@ -424,12 +462,11 @@ TEST(TermInput, ALoneEscIsAKeyAfterASilence) {
         std::vector<int> codes;
     };
     const case_t cases[] = {
-        {"\033", {0x1B}},
-        {"\033O", extended(0x18)},  // Alt+O
-        {"\033[", {0x1B, '['}},
-        {"\033]", {0x1B, ']'}},
-        {"\033_", {0x1B, '_'}},
-        {"\033]4;1;rgb:cd\033", {0x1B}},  // an Esc ends an unfinished string, and is a key
+        {"\033", {0x1B}},           {"\033O", extended(0x18)},  // Alt+O
+        {"\033[", {0x1B, '['}},     {"\033]", {0x1B, ']'}},          {"\033_", {0x1B, '_'}},
+        {"\033P", extended(0x19)},                                    // Alt+P
+        {"\033P>", {0, 0x19, '>'}}, {"\033]4;1;rgb:cd\033", {0x1B}},  // an Esc ends an unfinished string, and
+                                                                      // is a key
     };
     for (const auto& c : cases) {
         term_input_decoder d;

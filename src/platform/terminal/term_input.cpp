@@ -15,6 +15,10 @@ constexpr std::uint8_t bel = 0x07, can = 0x18, sub = 0x1A, esc = 0x1B, del = 0x7
 constexpr std::uint8_t c1_ss3 = 0x8F, c1_dcs = 0x90, c1_sos = 0x98, c1_csi = 0x9B, c1_st = 0x9C,
                        c1_osc = 0x9D, c1_pm = 0x9E, c1_apc = 0x9F;
 
+// How a version reply (XTVERSION) begins after its ESC P. No other DCS is asked for, so
+// ESC P and anything else is Alt+P and what follows it, typed.
+constexpr std::string_view version_head = ">|";
+
 bool is_c1(std::uint8_t b) { return b >= 0x80 && b <= 0x9F; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -174,6 +178,8 @@ void term_input_decoder::flush(std::vector<term_event>& out) {
     } else if (state_ == state::escape || state_ == state::string_escape) {
         out.push_back(plain_key(0x1B));
         state_ = state::ground;
+    } else if (state_ == state::dcs_head) {
+        not_dcs(out);
     }
 }
 
@@ -192,15 +198,17 @@ void term_input_decoder::feed_byte(std::uint8_t b, std::vector<term_event>& out)
         return;
     case state::escape:
         if (b == '[' || b == 'O' || b == ']' || b == '^' || b == '_') {  // CSI, SS3, OSC, PM, APC
-            osc_ = b == ']';
+            string_ = b == ']' ? string_kind::osc : string_kind::other;
             begin(b == '[' ? state::csi : b == 'O' ? state::ss3 : state::string);
             introducer_only_ = true;
             introducer_ = b;
         } else if (b == esc) {  // Esc pressed twice: the first one is a key
             out.push_back(plain_key(0x1B));
+        } else if (b == 'P') {  // a version reply, or Alt+P: the next bytes tell
+            begin(state::dcs_head);
         } else {
-            // ESC P (DCS) and ESC X (SOS) stay Alt+P and Alt+X: nothing we ask is
-            // answered with them, and Alt+X is a key of the editor.
+            // ESC X (SOS) stays Alt+X: nothing we ask is answered with it, and Alt+X is
+            // a key of the editor.
             state_ = state::ground;
             const int lower = (b >= 'A' && b <= 'Z') ? b + 0x20 : b;
             if (lower >= 'a' && lower <= 'z') {
@@ -217,6 +225,9 @@ void term_input_decoder::feed_byte(std::uint8_t b, std::vector<term_event>& out)
         return;
     case state::x10_mouse:
         if (--mouse_left_ == 0) state_ = state::ground;
+        return;
+    case state::dcs_head:
+        dcs_head_byte(b, out);
         return;
     case state::string:
         string_byte(b, out);
@@ -266,7 +277,7 @@ void term_input_decoder::control_byte(std::uint8_t b) {
     case c1_sos:
     case c1_pm:
     case c1_apc:
-        osc_ = b == c1_osc;
+        string_ = b == c1_osc ? string_kind::osc : b == c1_dcs ? string_kind::dcs : string_kind::other;
         begin(state::string);
         return;
     default:
@@ -371,6 +382,26 @@ void term_input_decoder::finish_csi(std::uint8_t final_byte, std::vector<term_ev
         if (k.final_byte == final_byte) out.push_back(extended_key(k.scan));
 }
 
+// After ESC P: the head of a version reply goes on to its string; anything else makes
+// the ESC P Alt+P, and the head bytes and this byte keys.
+void term_input_decoder::dcs_head_byte(std::uint8_t b, std::vector<term_event>& out) {
+    if (b == static_cast<std::uint8_t>(version_head[length_])) {
+        if (++length_ < version_head.size()) return;
+        begin(state::string);
+        string_ = string_kind::dcs;
+        for (char c : version_head) text_[length_++] = c;
+        return;
+    }
+    not_dcs(out);
+    ground_byte(b, out);
+}
+
+void term_input_decoder::not_dcs(std::vector<term_event>& out) {
+    state_ = state::ground;
+    out.push_back(extended_key(scan_alt_letters['p' - 'a']));
+    for (std::size_t i = 0; i < length_; ++i) out.push_back(plain_key(version_head[i]));
+}
+
 // A byte of an OSC, DCS, SOS, PM or APC string; it ends at BEL or ST.
 void term_input_decoder::string_byte(std::uint8_t b, std::vector<term_event>& out) {
     if (utf8_left_ > 0 && b >= 0x80 && b <= 0xBF) {
@@ -392,19 +423,26 @@ void term_input_decoder::string_byte(std::uint8_t b, std::vector<term_event>& ou
         if (b < 0x20 || b == del) return;  // ignored inside a string, as terminals do
         utf8_left_ = utf8_continuations(b);
     }
-    if (!osc_) return;
-    if (length_ < osc_text_.size())
-        osc_text_[length_++] = static_cast<char>(b);
+    if (string_ == string_kind::other) return;
+    if (length_ < text_.size())
+        text_[length_++] = static_cast<char>(b);
     else
         overflow_ = true;
 }
 
 void term_input_decoder::finish_string(std::vector<term_event>& out) {
     state_ = state::ground;
-    if (!osc_ || overflow_) return;
+    const std::string_view text(text_.data(), length_);
     term_event e;
+    if (string_ == string_kind::dcs) {  // a long version is cut: its name comes first
+        if (text.substr(0, version_head.size()) != version_head) return;
+        e.kind = term_event::version_reply;
+        e.reported = text.substr(version_head.size());
+        out.push_back(e);
+        return;
+    }
+    if (string_ != string_kind::osc || overflow_) return;
     e.kind = term_event::palette_reply;
-    const std::string_view text(osc_text_.data(), length_);
     if (term_parse_palette_reply(text, e.index, e.color, &e.reported)) {
         out.push_back(e);
     } else if (term_parse_dynamic_color_reply(text, e.index, e.color)) {
