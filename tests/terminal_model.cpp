@@ -720,9 +720,11 @@ void terminal_model::csi_final(std::uint8_t b) {
     if (csi_prefix_ != 0) {
         if (b == 'c' || b == 'q')  // DA2, XTVERSION
             query_bytes_ += sequence_bytes;
-        if (b == 'c' && csi_prefix_ == '>' && (parameters_.empty() || parameters_[0] == 0) &&
-            traits_->secondary_reply)
+        const bool first_zero = parameters_.empty() || parameters_[0] == 0;
+        if (b == 'c' && csi_prefix_ == '>' && first_zero && traits_->secondary_reply)
             answers_ += traits_->secondary_reply;
+        else if (b == 'q' && csi_prefix_ == '>' && first_zero && traits_->version_reply)
+            answers_ += traits_->version_reply;
         else
             not_understood(sequence);
         return;

@@ -39,6 +39,7 @@ struct terminal_traits {
     // taken from there (terminal_models has them filled in).
     term_kind kind = term_kind::other;
     const char* secondary_reply = nullptr;          // its answer to DA2, null for none
+    const char* version_reply = nullptr;            // its answer to XTVERSION, null for none
     bool reports_modes = false;                     // answers DECRQM for private modes
     bool altscreen_off = false;                     // the alternate screen turned off by the user
     std::array<const char*, 3> environment{};       // further "NAME=value" it sets; unused ones null

@@ -3,6 +3,7 @@
 
 void term_color_query::ask(std::string& out, const std::bitset<vga_registers>& entries, long now_ms,
                            bool through_screen) {
+    through_screen_ = through_screen;
     bool any = false;
     for (int i = 0; i < vga_registers; ++i) {
         if (!entries[i] || asked_[i]) continue;
@@ -15,13 +16,25 @@ void term_color_query::ask(std::string& out, const std::bitset<vga_registers>& e
     }
     if (!any) return;
     out += "\033[c";
-    waiting_ = true;
+    ++attributes_due_;
     asked_at_ = now_ms;
+}
+
+void term_color_query::ask_again_through_screen(std::string& out, long now_ms) {
+    std::bitset<vga_registers> unknown;
+    for (int i = 0; i < vga_registers; ++i)
+        if (asked_[i] && !colors_[i].known) unknown.set(i);
+    asked_ &= ~unknown;
+    asked_count_ = 0;  // index-less replies answer the entries in their new order
+    for (int i = 0; i < vga_registers; ++i)
+        if (asked_[i]) order_[asked_count_++] = i;
+    next_unnamed_ = asked_count_;
+    ask(out, unknown, now_ms, true);
 }
 
 void term_color_query::take(const term_event& event) {
     if (event.kind == term_event::device_attributes) {
-        waiting_ = false;
+        if (attributes_due_ > 0) --attributes_due_;
         attributes_seen_ = true;
         return;
     }

@@ -43,6 +43,7 @@ struct term_frontend {
     bool tried_open = false;
     term_input_decoder decoder;
     term_color_query query;
+    term_identity identity;
     term_kind kind = term_kind::other;  // the environment's guess until the terminal says
     bool identity_asked = false;
     bool meta_asked = false;  // xterm's mode 1036 asked, and its answer not in yet
@@ -61,7 +62,8 @@ bool ensure_open(term_frontend& f) {
     if (!f.tried_open) {
         f.tried_open = true;
         if (term_session_open()) {
-            f.kind = term_session_kind();
+            f.identity.by_environment = term_session_kind();
+            f.kind = f.identity.kind();
             f.link = term_palette_link(f.kind);
             f.presenter.set_traits(term_traits_of(f.kind));
             const auto [rows, columns] = term_session_size();
@@ -83,19 +85,35 @@ bool ensure_raw(term_frontend& f) {
     return true;
 }
 
+void send_query(term_frontend& f, const std::string& bytes);
+
+// What the terminal said it is outweighs what the environment says (a multiplexer
+// inherits the variables of the terminal it started in). Colours asked outside GNU
+// screen, which it drops, are asked again through it.
+void identified(term_frontend& f) {
+    const term_kind said = f.identity.kind();
+    if (said == f.kind) return;
+    f.kind = said;
+    f.link.set_kind(said);
+    const term_traits& t = term_traits_of(said);
+    if (!f.presenter.path_chosen()) f.presenter.set_traits(t);
+    if (t.through_dcs && f.query.asked_any() && !f.query.asked_through_screen()) {
+        std::string again;
+        f.query.ask_again_through_screen(again, term_now_ms());
+        send_query(f, again);
+    }
+}
+
 void take_events(term_frontend& f, const std::vector<term_event>& events) {
     for (const auto& e : events) {
         if (e.kind == term_event::key) {
             for (int i = 0; i < e.count; ++i) f.keys.push_back(e.codes[i]);
         } else if (e.kind == term_event::secondary_attributes) {
-            // What the terminal says it is outweighs what the environment says (a
-            // multiplexer inherits the variables of the terminal it started in).
-            const term_kind said = term_kind_from_secondary(e.index);
-            if (said != term_kind::other && said != f.kind) {
-                f.kind = said;
-                f.link.set_kind(said);
-                if (!f.presenter.path_chosen()) f.presenter.set_traits(term_traits_of(said));
-            }
+            f.identity.by_secondary = term_kind_from_secondary(e.index);
+            identified(f);
+        } else if (e.kind == term_event::version_reply) {
+            f.identity.by_version = term_kind_from_version(e.reported);
+            identified(f);
         } else if (e.kind == term_event::mode_report) {
             // What mode 1036 was, to be put back as it was: a saved value would be shared
             // with any other program that saves it meanwhile.
@@ -135,13 +153,14 @@ int sooner(int timeout_ms, int limit_ms) {
     return limit_ms >= 0 && (timeout_ms < 0 || limit_ms < timeout_ms) ? limit_ms : timeout_ms;
 }
 
-// The secondary device attributes, asked once ahead of the first colour query: their
-// answer comes before the colour answers and says what the terminal is.
+// The version (XTVERSION) and the secondary device attributes, asked once ahead of the
+// first colour query: their answers come before the colour answers and say what the
+// terminal is. A terminal that does not know XTVERSION ignores it.
 void ask_identity(term_frontend& f, std::string& out) {
     if (f.identity_asked) return;
     f.identity_asked = true;
     if (f.meta_asked) out += "\033[?1036$p";  // answered ahead of what follows
-    out += "\033[>c";
+    out += "\033[>0q\033[>c";
 }
 
 // Sends a query; until its answers are in, an Esc waits longer to be a key.

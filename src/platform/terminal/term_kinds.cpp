@@ -9,16 +9,17 @@ namespace {
 
 // As measured in the real terminals of the project's terminal matrix. The secondary
 // attributes' first numbers: xterm 41, VTE 65, rxvt-unicode 85 ('U'), mlterm 24, GNU
-// screen 83 ('S'), tmux 84 ('T'); the others answer 0 or 1, which names no one.
+// screen 83 ('S'), tmux 84 ('T'); the others answer 0 or 1, which names no one. The
+// answers to XTVERSION: see docs/terminals/findings.md.
 // clang-format off
 const std::array<term_traits, 13> table = {{
-    {.kind = term_kind::xterm, .name = "xterm", .secondary_id = 41, .environment = "XTERM_VERSION", .meta_mode = true},
+    {.kind = term_kind::xterm, .name = "xterm", .version_prefix = "XTerm(", .secondary_id = 41, .environment = "XTERM_VERSION", .meta_mode = true},
     {.kind = term_kind::vte, .name = "vte", .secondary_id = 65, .environment = "VTE_VERSION", .draws_blocks = true},
     // Answers the colour query but shows no colour set.
-    {.kind = term_kind::konsole, .name = "konsole", .environment = "KONSOLE_VERSION", .palette_sets = false},
-    {.kind = term_kind::kitty, .name = "kitty", .environment = "KITTY_WINDOW_ID", .draws_blocks = true},
+    {.kind = term_kind::konsole, .name = "konsole", .version_prefix = "Konsole ", .environment = "KONSOLE_VERSION", .palette_sets = false},
+    {.kind = term_kind::kitty, .name = "kitty", .version_prefix = "kitty(", .environment = "KITTY_WINDOW_ID", .draws_blocks = true},
     {.kind = term_kind::alacritty, .name = "alacritty", .environment = "ALACRITTY_WINDOW_ID", .draws_blocks = true},
-    {.kind = term_kind::foot, .name = "foot", .draws_blocks = true},
+    {.kind = term_kind::foot, .name = "foot", .version_prefix = "foot(", .draws_blocks = true},
     {.kind = term_kind::st, .name = "st"},
     {.kind = term_kind::urxvt, .name = "urxvt", .secondary_id = 85, .draws_blocks = true},
     {.kind = term_kind::mlterm, .name = "mlterm", .secondary_id = 24, .environment = "MLTERM"},
@@ -27,10 +28,11 @@ const std::array<term_traits, 13> table = {{
      .linux_palette = true, .alternate_screen = false, .answers_queries = false},
     // No 24-bit colour, no bce; colour sequences reach the terminal outside in a DCS,
     // whose answers come back.
-    {.kind = term_kind::gnu_screen, .name = "screen", .secondary_id = 83, .environment = "STY",
+    {.kind = term_kind::gnu_screen, .name = "screen", .secondary_id = 83, .environment = "STY", .multiplexer = true,
      .through_dcs = true, .direct_color = false, .erases_with_background = false},
     // The pane's own palette takes OSC 4, though tmux answers no colour query.
-    {.kind = term_kind::tmux, .name = "tmux", .secondary_id = 84, .environment = "TMUX", .palette_answers = false},
+    {.kind = term_kind::tmux, .name = "tmux", .version_prefix = "tmux ", .secondary_id = 84, .environment = "TMUX",
+     .multiplexer = true, .palette_answers = false},
     {.kind = term_kind::other, .name = "other"},
 }};
 // clang-format on
@@ -49,6 +51,19 @@ term_kind term_kind_from_secondary(int first_parameter) {
     if (first_parameter < 0) return term_kind::other;
     for (const term_traits& t : table)
         if (t.secondary_id == first_parameter) return t.kind;
+    return term_kind::other;
+}
+
+term_kind term_kind_from_version(std::string_view version) {
+    for (const term_traits& t : table)
+        if (t.version_prefix != nullptr && version.starts_with(t.version_prefix)) return t.kind;
+    return term_kind::other;
+}
+
+term_kind term_identity::kind() const {
+    if (term_traits_of(by_secondary).multiplexer) return by_secondary;
+    for (term_kind k : {by_version, by_secondary, by_environment})
+        if (k != term_kind::other) return k;
     return term_kind::other;
 }
 

@@ -1,6 +1,7 @@
 // The kinds of terminal the front end tells apart, and everything it knows of each:
 // one table, consulted by trait. What a terminal is comes from its answers (the
-// secondary device attributes), the environment only where it says nothing.
+// version it gives, its secondary device attributes), the environment only where it
+// says nothing.
 #pragma once
 
 #include <string_view>
@@ -24,10 +25,13 @@ enum class term_kind {
 struct term_traits {
     term_kind kind = term_kind::other;
     const char* name = "";
-    // How it says what it is: its secondary device attributes' first number (-1: none
-    // that tells it apart), and a variable it sets in the environment (null: none).
+    // How it says what it is: how its answer to XTVERSION begins (null: it gives none),
+    // its secondary device attributes' first number (-1: none that tells it apart), and
+    // a variable it sets in the environment (null: none).
+    const char* version_prefix = nullptr;
     int secondary_id = -1;
     const char* environment = nullptr;
+    bool multiplexer = false;     // runs inside another terminal, and answers for itself
     bool palette_sets = true;     // OSC 4 sets change the colours it shows
     bool palette_answers = true;  // it answers OSC 4 queries
     bool linux_palette = false;   // its own ESC ] P sequences instead of OSC 4
@@ -43,6 +47,19 @@ struct term_traits {
 const term_traits& term_traits_of(term_kind kind);
 // The kind a terminal's secondary device attributes name; other when they name none.
 term_kind term_kind_from_secondary(int first_parameter);
+// The kind a terminal's answer to XTVERSION names; other when it names none.
+term_kind term_kind_from_version(std::string_view version);
 // The kind the environment suggests: TERM, then the variables a terminal sets; a
 // multiplexer's own variables before those of the terminal it was started from.
 term_kind term_kind_from_environment();
+
+// What is known of the terminal, from each source; other where a source said nothing.
+struct term_identity {
+    term_kind by_version = term_kind::other;
+    term_kind by_secondary = term_kind::other;
+    term_kind by_environment = term_kind::other;
+    // The answers before the environment, which a multiplexer inherits from the terminal
+    // it was started in; and a multiplexer's own secondary attributes before a version,
+    // which may be the terminal's outside passed through.
+    term_kind kind() const;
+};
