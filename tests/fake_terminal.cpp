@@ -157,7 +157,7 @@ void fake_terminal::take_output(const char* bytes, std::size_t n) {
     model_->feed(std::string_view(bytes, n));
     const std::string answer = model_->take_answers();
     if (answer.empty()) return;
-    if (options_.answer_delay_ms == 0 && options_.answer_gap_ms == 0) {
+    if (options_.answer_delay_ms == 0 && options_.answer_gap_ms == 0 && !answers_held_) {
         (void)!::write(master_, answer.data(), answer.size());
         return;
     }
@@ -173,13 +173,18 @@ void fake_terminal::take_output(const char* bytes, std::size_t n) {
     }
 }
 
+void fake_terminal::hold_answers(bool held) {
+    answers_held_ = held;
+    if (!held) send_due_answers();
+}
+
 int fake_terminal::next_answer_in_ms() const {
-    if (answers_.empty()) return -1;
+    if (answers_.empty() || answers_held_) return -1;
     return static_cast<int>(std::max(0L, answers_.front().due_ms - now_ms()));
 }
 
 void fake_terminal::send_due_answers() {
-    while (!answers_.empty() && answers_.front().due_ms <= now_ms()) {
+    while (!answers_held_ && !answers_.empty() && answers_.front().due_ms <= now_ms()) {
         (void)!::write(master_, answers_.front().bytes.data(), answers_.front().bytes.size());
         answers_.pop_front();
     }
@@ -234,8 +239,10 @@ bool fake_terminal::settle_until(const std::function<bool(const terminal_model&)
     return true;
 }
 
+void fake_terminal::send_keys(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+
 void fake_terminal::type(const std::string& keys) {
-    (void)!::write(master_, keys.data(), keys.size());
+    send_keys(keys);
     settle();
 }
 

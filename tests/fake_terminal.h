@@ -50,6 +50,8 @@ public:
     // Reads until text has been sent (or 10 seconds pass), then until quiet.
     void settle_until(const std::string& text);
     void type(const std::string& keys);
+    // Types keys and returns at once, reading nothing.
+    void send_keys(const std::string& keys);
     void resize(int rows, int columns);
     void send_signal(int sig) const;
     // Whether the program is stopped (only with options.job_control).
@@ -75,6 +77,9 @@ public:
     bool settle_until(const std::function<bool(const terminal_model&)>& ready, int limit_ms = 10000);
     // While held the program's output is not read, so its writes block once the pty is full.
     void hold_output(bool held) { held_ = held; }
+    // While held the model's answers wait (a multiplexer detached, a stalled link); let
+    // go, every one held is sent at once.
+    void hold_answers(bool held);
 
 private:
     void answer_queries();
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<terminal_model> model_;
     std::deque<timed_answer> answers_;
     bool held_ = false;
+    bool answers_held_ = false;
 
     fake_terminal_options options_;
     int master_ = -1;

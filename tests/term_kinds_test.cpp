@@ -16,6 +16,35 @@ TEST(TermKinds, SecondaryAttributesNameTheMultiplexersAndSomeTerminals) {
     for (const auto& [first, kind] : cases) EXPECT_EQ(term_kind_from_secondary(first), kind) << first;
 }
 
+TEST(TermKinds, VersionsNameTheTerminalsThatGiveThem) {
+    const std::pair<const char*, term_kind> cases[] = {
+        {"XTerm(379)", term_kind::xterm},    {"tmux 3.3a", term_kind::tmux},
+        {"kitty(0.26.5)", term_kind::kitty}, {"foot(1.13.1)", term_kind::foot},
+        {"xterm", term_kind::other},         {"", term_kind::other},
+    };
+    for (const auto& [version, kind] : cases) EXPECT_EQ(term_kind_from_version(version), kind) << version;
+}
+
+// Answers outweigh the environment, the version the secondary attributes, except that a
+// multiplexer's own answer outweighs a version that may be its outer terminal's.
+TEST(TermKinds, WhatATerminalSaysOutweighsTheEnvironment) {
+    using k = term_kind;
+    struct case_ {
+        term_identity said;
+        term_kind kind;
+    };
+    const case_ cases[] = {
+        {{.by_environment = k::konsole}, k::konsole},
+        {{.by_secondary = k::tmux, .by_environment = k::konsole}, k::tmux},
+        {{.by_version = k::kitty, .by_environment = k::xterm}, k::kitty},
+        {{.by_version = k::xterm, .by_secondary = k::vte}, k::xterm},
+        {{.by_version = k::xterm, .by_secondary = k::gnu_screen}, k::gnu_screen},
+        {{.by_version = k::tmux, .by_secondary = k::other, .by_environment = k::gnu_screen}, k::tmux},
+        {{}, k::other},
+    };
+    for (const case_& c : cases) EXPECT_EQ(c.said.kind(), c.kind) << term_traits_of(c.kind).name;
+}
+
 // A multiplexer started from another terminal inherits that terminal's variables:
 // its own come first.
 TEST(TermKinds, TheEnvironmentPutsAMultiplexerBeforeTheTerminalOutside) {

@@ -64,7 +64,7 @@ std::array<terminal_traits, 10> with_kind_traits(std::array<terminal_traits, 10>
 
 const std::array<terminal_traits, 10> terminal_models = with_kind_traits({{
     // Takes everything; answers OSC 4 in four digits a component.
-    {.name = "xterm", .term = "xterm", .kind = term_kind::xterm, .secondary_reply = "\033[>41;379;0c", .reports_modes = true, .environment = {"XTERM_VERSION=XTerm(379)"},
+    {.name = "xterm", .term = "xterm", .kind = term_kind::xterm, .secondary_reply = "\033[>41;379;0c", .version_reply = "\033P>|XTerm(379)\033\\", .reports_modes = true, .environment = {"XTERM_VERSION=XTerm(379)"},
      .attributes_reply = "\033[?64;1;2;6;9;15;16;17;18;21;22;28c",
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},
     // Only the first index/colour pair of one OSC 4, sets and queries alike; replies end
@@ -85,14 +85,14 @@ const std::array<terminal_traits, 10> terminal_models = with_kind_traits({{
      .theme = &tango_theme, .default_foreground = hex(0x171421), .default_background = hex(0xffffff)},
     // Answers every query, but only the first of one OSC 4, in BEL; ignores every OSC 4
     // set (guessed: and OSC 104).
-    {.name = "konsole", .kind = term_kind::konsole, .secondary_reply = "\033[>1;115;0c", .environment = {"KONSOLE_VERSION=221203", "COLORTERM=truecolor"},
+    {.name = "konsole", .kind = term_kind::konsole, .secondary_reply = "\033[>1;115;0c", .version_reply = "\033P>|Konsole 22.12.3\033\\", .environment = {"KONSOLE_VERSION=221203", "COLORTERM=truecolor"},
      .attributes_reply = "\033[?62;1;4c", .replies_in_bel = true, .osc4_pairs = 1, .sets_colors = false,
      .resets_colors = false, .resets_all = false,
      .theme = &breeze_theme, .default_foreground = hex(0xfcfcfc), .default_background = hex(0x232627)},
     // Answers DA1 but no OSC 4 query, except for an entry set in the pane, and then
     // without the index; sets of any length and resets take effect in the pane, whose
     // colours start as the outer xterm's and stay after the program.
-    {.name = "tmux", .term = "tmux-256color", .kind = term_kind::tmux, .secondary_reply = "\033[>84;0;0c", .environment = {"TMUX=/tmp/tmux-0/default,4242,0", "TMUX_PANE=%0"},
+    {.name = "tmux", .term = "tmux-256color", .kind = term_kind::tmux, .secondary_reply = "\033[>84;0;0c", .version_reply = "\033P>|tmux 3.3a\033\\", .environment = {"TMUX=/tmp/tmux-0/default,4242,0", "TMUX_PANE=%0"},
      .attributes_reply = "\033[?1;2c", .answers_colors = false, .answers_own_sets = true,
      .dcs = dcs_handling::ends_at_escape,
      .theme = &xterm_theme, .default_foreground = hex(0x000000), .default_background = hex(0xffffff)},

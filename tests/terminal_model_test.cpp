@@ -242,6 +242,10 @@ TEST(TerminalModel, AnswersAsTheTerminalDoes) {
         {"tmux", "\033[c", "\033[?1;2c"},
         {"linux", "\033[c", "\033[?6c"},
         {"xterm", "\033[3;7H\033[6n", "\033[3;7R"},
+        {"xterm", "\033[>0q", "\033P>|XTerm(379)\033\\"},
+        {"tmux", "\033[>q", "\033P>|tmux 3.3a\033\\"},  // tmux's own, not its outer terminal's
+        {"st", "\033[>0q\033[>c", ""},
+        {"screen", "\033[>0q", ""},
     };
     for (const auto& c : cases) {
         terminal_model m(terminal_model_named(c.model));
@@ -614,6 +618,43 @@ TEST(Identity, AMultiplexerIsKnownByItsAnswer) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// GNU screen with a TERM that hides it and none of its variables (a TERM set in the
+// shell's start-up file): the colours, asked outside it, are dropped; once its secondary
+// attributes say screen they are asked again through it, and the swatches go to the
+// palette of the terminal outside.
+TEST(Identity, ScreenHiddenByItsEnvironmentIsAskedThroughIt) {
+    terminal_traits inside = terminal_model_named("screen");
+    inside.term = "xterm-256color";
+    inside.environment = {};
+    fake_terminal_options options;
+    options.model = &inside;
+    fake_terminal t({}, options);
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.run_for(300);
+    for (int e = 16; e < 32; ++e) EXPECT_TRUE(t.model().entry_set(e)) << e;
+    expect_swatches(t.model(), editor_view{}, "at start");
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    expect_terminal_back(t);
+}
+
+// A terminal whose variables did not come with it (over ssh) and whose secondary
+// attributes name no one is known by its version: Konsole answers the colour query but
+// shows no colour set, so the swatches take its 24-bit colours, not its palette.
+TEST(Identity, ATerminalIsKnownByItsVersion) {
+    terminal_traits inside = terminal_model_named("konsole");
+    inside.environment = {};
+    fake_terminal_options options;
+    options.model = &inside;
+    fake_terminal t({}, options);
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    t.run_for(300);
+    expect_swatches(t.model(), editor_view{}, "at start");
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    expect_terminal_back(t);
+}
+
 // Keys typed before the program has started are its first keys, on a terminal that
 // answers its queries (after the keys) and on one that answers nothing.
 TEST(TypedAhead, KeysTypedBeforeTheStartAreRead) {
@@ -765,4 +806,39 @@ TEST(SlowTerminal, KeysWhileTheTerminalIsBusy) {
     const std::vector<std::string> words = t.model().row_words(5);
     ASSERT_GE(words.size(), 2u);
     EXPECT_EQ(words[1], "21<");  // red of entry 0: 33 steps of 1
+}
+
+// The terminal stops answering for more than a second (a multiplexer detached, a
+// stalled link) while keys are typed, then gives every answer it held at once: a while
+// before the user leaves, or together with the Q. The frames go on and send no pile of
+// queries meanwhile, every held answer is read as an answer, never as keys, and none is
+// left for the shell.
+TEST(SlowTerminal, AnswersHeldOverAStall) {
+    const auto queries = [](const std::string& bytes) {
+        std::size_t n = 0;
+        for (std::size_t at = bytes.find("\033[c"); at != std::string::npos;
+             at = bytes.find("\033[c", at + 1))
+            ++n;
+        return n;
+    };
+    for (const bool released_before_leaving : {true, false}) {
+        fake_terminal t({}, on_model("konsole"));  // the 24-bit path: frames that are paced
+        ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+        t.since_mark();
+        t.hold_answers(true);
+        for (int i = 0; i < 8; ++i) t.type("+");  // 8 x 150 ms of quiet: a stall of over a second
+        t.run_for(300);
+        EXPECT_LE(queries(t.since_mark()), 2u) << "queries piled up while none was answered";
+        const std::vector<std::string> words = t.model().row_words(5);
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_EQ(words[1], "8<") << "the frames stalled with the answers";  // red of entry 0
+        t.hold_answers(false);
+        if (released_before_leaving) t.run_for(200);
+        t.send_keys("q");
+        EXPECT_EQ(t.wait_exit(), 0) << released_before_leaving;
+        t.run_for(200);
+        EXPECT_EQ(t.unread_input(), "")
+            << "answers left for the shell; released before leaving: " << released_before_leaving;
+        expect_terminal_back(t);
+    }
 }
