@@ -462,11 +462,14 @@ TEST(TermInput, ALoneEscIsAKeyAfterASilence) {
         std::vector<int> codes;
     };
     const case_t cases[] = {
-        {"\033", {0x1B}},           {"\033O", extended(0x18)},  // Alt+O
-        {"\033[", {0x1B, '['}},     {"\033]", {0x1B, ']'}},          {"\033_", {0x1B, '_'}},
-        {"\033P", extended(0x19)},                                    // Alt+P
-        {"\033P>", {0, 0x19, '>'}}, {"\033]4;1;rgb:cd\033", {0x1B}},  // an Esc ends an unfinished string, and
-                                                                      // is a key
+        {"\033", {0x1B}},
+        {"\033O", extended(0x18)},  // Alt+O
+        {"\033[", {0x1B, '['}},
+        {"\033]", {0x1B, ']'}},
+        {"\033_", {0x1B, '_'}},
+        {"\033P", extended(0x19)},        // Alt+P
+        {"\033P>", {0, 0x19, '>'}},       // Alt+P and >, not a version reply's head
+        {"\033]4;1;rgb:cd\033", {0x1B}},  // an Esc ends an unfinished string, and is a key
     };
     for (const auto& c : cases) {
         term_input_decoder d;
