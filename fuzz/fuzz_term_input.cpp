@@ -25,6 +25,9 @@ void check_well_formed(const std::vector<term_event>& events) {
         case term_event::mode_report:
             if (e.index < 0 || e.index > 99999 || e.count < 0 || e.count > 4) std::abort();
             break;
+        case term_event::version_reply:
+            if (e.reported.size() > 62) std::abort();  // the text buffer less the head
+            break;
         default:
             break;
         }
@@ -68,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!same(events, expected)) std::abort();
     }
 
-    // A byte a read with a silence after each: only the silence after an Esc, or
-    // after Esc and an introducer, may change what the bytes mean, as those may be
-    // the Esc key or an Alt key.
+    // A byte a read with a silence after each: only the silence after an Esc, after
+    // Esc and an introducer, or inside the head of a version reply (ESC P >|), may
+    // change what the bytes mean, as those may be the Esc key or an Alt key.
     term_input_decoder slow;
     slow.expect_replies(replies_due);
     std::vector<term_event> events;
@@ -78,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         slow.feed(data + i, 1, events);
         const bool after_esc = i > 0 && data[i - 1] == 0x1B;
         const std::uint8_t b = data[i];
-        const bool key_may_end =
-            b == 0x1B || (after_esc && (b == '[' || b == 'O' || b == ']' || b == '^' || b == '_'));
+        const bool in_version_head =
+            (after_esc && b == 'P') || (i > 1 && data[i - 2] == 0x1B && data[i - 1] == 'P' && b == '>');
+        const bool key_may_end = b == 0x1B || in_version_head ||
+                                 (after_esc && (b == '[' || b == 'O' || b == ']' || b == '^' || b == '_'));
         if (!key_may_end) slow.flush(events);
     }
     slow.flush(events);
