@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/script/png_memory.h"
+
 namespace {
 
 bool size_allowed(long width, long height, picture& out, std::string& error) {
@@ -24,43 +26,21 @@ bool size_allowed(long width, long height, picture& out, std::string& error) {
 
 // ---- PNG ------------------------------------------------------------------
 
-struct png_source {
-    const std::uint8_t* data;
-    std::size_t size, at;
-};
-
-void png_read_memory(png_structp png, png_bytep into, png_size_t length) {
-    auto* src = static_cast<png_source*>(png_get_io_ptr(png));
-    if (length > src->size - src->at) png_error(png, "the file ends inside the picture");
-    std::memcpy(into, src->data + src->at, length);
-    src->at += length;
-}
-
-void png_fail(png_structp png, png_const_charp message) {
-    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-    *error = message;
-    png_longjmp(png, 1);
-}
-
-void png_quiet(png_structp, png_const_charp) {}
-
 bool decode_png(const std::uint8_t* data, std::size_t size, picture& out, std::string& error) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, png_fail, png_quiet);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
+    png_memory_input in{data, size, 0, {}};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!png_open_memory(in, png, info)) {
         error = "out of memory";
         return false;
     }
-    png_source src = {data, size, 0};
     std::vector<png_bytep> rows;
     std::vector<std::uint8_t> rgba;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        if (error.empty()) error = "damaged PNG";
+        error = in.message.empty() ? "damaged PNG" : in.message;
         return false;
     }
-    png_set_read_fn(png, &src, png_read_memory);
     png_set_user_limits(png, 1 << 20, 1 << 20);
     png_read_info(png, info);
     const long width = static_cast<long>(png_get_image_width(png, info));

@@ -4,7 +4,8 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstring>
+
+#include "platform/script/png_memory.h"
 
 namespace {
 
@@ -26,28 +27,6 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void flush_nothing(png_structp) {}
-
-struct memory_input {
-    const std::uint8_t* data;
-    std::size_t size, at;
-    std::string message;
-};
-
-void read_bytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* in = static_cast<memory_input*>(png_get_io_ptr(png));
-    if (length > in->size - in->at) png_error(png, "the file ends early");
-    std::memcpy(data, in->data + in->at, length);
-    in->at += length;
-}
-
-// libpng's errors become the message instead of lines on standard error.
-void keep_error(png_structp png, png_const_charp message) {
-    auto* in = static_cast<memory_input*>(png_get_error_ptr(png));
-    in->message = message;
-    png_longjmp(png, 1);
-}
-
-void ignore_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
@@ -93,12 +72,11 @@ bool read_png_palette(const std::uint8_t* data, std::size_t size, std::vector<st
         error = "not a PNG file";
         return false;
     }
-    memory_input in{data, size, 0, {}};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, keep_error, ignore_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    volatile bool ok = info != nullptr;  // set after setjmp, read after a longjmp
+    png_memory_input in{data, size, 0, {}};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    volatile bool ok = png_open_memory(in, png, info);  // set after setjmp, read after a longjmp
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
-        png_set_read_fn(png, &in, read_bytes);
         png_read_info(png, info);  // the palette stands before the image data
         png_colorp entries = nullptr;
         int count = 0;
