@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "palette_tool/commands.h"
 #include "palette_tool/tool.h"
@@ -83,45 +86,41 @@ void add_deficiencies(legibility_options& rules, const std::string& list) {
     }
 }
 
+// The options of the rules, which check and fix both take.
+constexpr option rule_options[] = {
+    {"from", required_argument, nullptr, 'f'},
+    {"background", required_argument, nullptr, opt_background},
+    {"foreground", required_argument, nullptr, opt_foreground},
+    {"min-contrast", required_argument, nullptr, opt_min_contrast},
+    {"min-dim-contrast", required_argument, nullptr, opt_min_dim_contrast},
+    {"min-foreground-contrast", required_argument, nullptr, opt_min_foreground_contrast},
+    {"apca", optional_argument, nullptr, opt_apca},
+    {"min-distance", required_argument, nullptr, opt_min_distance},
+    {"strict", no_argument, nullptr, opt_strict},
+    {"cvd", required_argument, nullptr, opt_cvd},
+    {"severity", required_argument, nullptr, opt_severity},
+};
+
+// The rules' options, then a command's own, then the end getopt_long looks for.
+std::vector<option> with_rule_options(std::initializer_list<option> own) {
+    std::vector<option> all(std::begin(rule_options), std::end(rule_options));
+    all.insert(all.end(), own);
+    all.push_back({nullptr, 0, nullptr, 0});
+    return all;
+}
+
 }  // namespace
 
 legibility_command_line parse_legibility_command_line(int argc, char** argv, bool fix) {
-    static const option check_options[] = {
-        {"from", required_argument, nullptr, 'f'},
-        {"background", required_argument, nullptr, opt_background},
-        {"foreground", required_argument, nullptr, opt_foreground},
-        {"min-contrast", required_argument, nullptr, opt_min_contrast},
-        {"min-dim-contrast", required_argument, nullptr, opt_min_dim_contrast},
-        {"min-foreground-contrast", required_argument, nullptr, opt_min_foreground_contrast},
-        {"apca", optional_argument, nullptr, opt_apca},
-        {"min-distance", required_argument, nullptr, opt_min_distance},
-        {"strict", no_argument, nullptr, opt_strict},
-        {"cvd", required_argument, nullptr, opt_cvd},
-        {"severity", required_argument, nullptr, opt_severity},
-        {"json", no_argument, nullptr, opt_json},
-        {"png", required_argument, nullptr, opt_png},
-        {nullptr, 0, nullptr, 0},
-    };
-    static const option fix_options[] = {
-        {"from", required_argument, nullptr, 'f'},
-        {"to", required_argument, nullptr, 't'},
-        {"background", required_argument, nullptr, opt_background},
-        {"foreground", required_argument, nullptr, opt_foreground},
-        {"min-contrast", required_argument, nullptr, opt_min_contrast},
-        {"min-dim-contrast", required_argument, nullptr, opt_min_dim_contrast},
-        {"min-foreground-contrast", required_argument, nullptr, opt_min_foreground_contrast},
-        {"apca", optional_argument, nullptr, opt_apca},
-        {"min-distance", required_argument, nullptr, opt_min_distance},
-        {"strict", no_argument, nullptr, opt_strict},
-        {"cvd", required_argument, nullptr, opt_cvd},
-        {"severity", required_argument, nullptr, opt_severity},
-        {nullptr, 0, nullptr, 0},
-    };
+    static const std::vector<option> check_options = with_rule_options(
+        {{"json", no_argument, nullptr, opt_json}, {"png", required_argument, nullptr, opt_png}});
+    static const std::vector<option> fix_options =
+        with_rule_options({{"to", required_argument, nullptr, 't'}});
     legibility_command_line line;
     int background = 0, foreground = 7;
     int c;
-    while ((c = getopt_long(argc, argv, fix ? "f:t:" : "f:", fix ? fix_options : check_options, nullptr)) !=
-           -1) {
+    while ((c = getopt_long(argc, argv, fix ? "f:t:" : "f:", fix ? fix_options.data() : check_options.data(),
+                            nullptr)) != -1) {
         switch (c) {
         case 'f':
             line.from = named_format(optarg);
