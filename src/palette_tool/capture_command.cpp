@@ -82,16 +82,7 @@ int register_with(const palette& colors, vga_rgb c, int fallback) {
 }  // namespace
 
 int run_capture(int argc, char** argv) {
-    static const option options[] = {
-        {"to", required_argument, nullptr, 't'},
-        {nullptr, 0, nullptr, 0},
-    };
-    const palette_format* to = nullptr;
-    int c;
-    while ((c = getopt_long(argc, argv, "t:", options, nullptr)) != -1) {
-        if (c != 't') option_error();
-        to = named_format(optarg);
-    }
+    const palette_format* to = parse_format_option(argc, argv, "to");
     if (argc - optind > 1) usage_error("capture takes an optional OUTPUT");
     const std::string output = argc > optind ? argv[optind] : "-";
     to = output_format(to, output);

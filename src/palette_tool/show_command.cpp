@@ -11,16 +11,7 @@
 #include "palette_tool/tool.h"
 
 int run_show(int argc, char** argv) {
-    static const option options[] = {
-        {"from", required_argument, nullptr, 'f'},
-        {nullptr, 0, nullptr, 0},
-    };
-    const palette_format* from = nullptr;
-    int c;
-    while ((c = getopt_long(argc, argv, "f:", options, nullptr)) != -1) {
-        if (c != 'f') option_error();
-        from = named_format(optarg);
-    }
+    const palette_format* from = parse_format_option(argc, argv, "from");
     if (argc - optind != 1) usage_error("show takes one FILE");
     const loaded_palette loaded = load_input(argv[optind], from);
     // Swatches only for a terminal, and not when NO_COLOR is set to anything.

@@ -2,6 +2,7 @@
 #include "palette_tool/tool.h"
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +166,19 @@ const palette_format* named_format(const char* name) {
     const palette_format* f = format_named(name);
     if (f == nullptr) usage_error(std::string("unknown format '") + name + "' (see --list-formats)");
     return f;
+}
+
+const palette_format* parse_format_option(int argc, char** argv, const char* name) {
+    const int letter = name[0];  // -f for --from, -t for --to
+    const option options[] = {{name, required_argument, nullptr, letter}, {nullptr, 0, nullptr, 0}};
+    const char short_options[] = {name[0], ':', '\0'};
+    const palette_format* format = nullptr;
+    int c;
+    while ((c = getopt_long(argc, argv, short_options, options, nullptr)) != -1) {
+        if (c != letter) option_error();
+        format = named_format(optarg);
+    }
+    return format;
 }
 
 int register_number(const char* option, const char* text) {

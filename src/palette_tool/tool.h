@@ -38,6 +38,10 @@ void write_output(const std::string& path, const byte_string& bytes);
 
 // The format of that name; a usage error when there is none.
 const palette_format* named_format(const char* name);
+// For a command whose one option is --from or --to FORMAT (-f, -t), given as option:
+// parses argv, the option anywhere, and returns the format named or nullptr; optind
+// is left at the operands. Exits with 2 on bad usage.
+const palette_format* parse_format_option(int argc, char** argv, const char* option);
 // A register 0-15 given to --option; a usage error otherwise.
 int register_number(const char* option, const char* text);
 
