@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -59,49 +60,58 @@ std::string program_result::at(int row, int column, int length) const {
     return screen[row - 1].substr(column - 1, length);
 }
 
-int run_child(const std::vector<std::string>& argv, const std::string& cwd, const child_streams& streams) {
+namespace {
+
+// Forks a child that runs argv (argv[0] the program's path) in cwd once set_up has
+// placed its standard streams; the child's pid. execv's vector is made before the fork.
+pid_t start_child(const std::vector<std::string>& argv, const std::string& cwd,
+                  const std::function<void()>& set_up) {
     std::vector<std::string> args = argv;
+    std::vector<char*> raw;
+    for (auto& a : args) raw.push_back(a.data());
+    raw.push_back(nullptr);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        std::vector<char*> raw;
-        for (auto& a : args) raw.push_back(a.data());
-        raw.push_back(nullptr);
+        set_up();
+        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// The child's exit status, or 128 and the signal that ended it.
+int wait_child(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+int run_child(const std::vector<std::string>& argv, const std::string& cwd, const child_streams& streams) {
+    return wait_child(start_child(argv, cwd, [&streams] {
         const auto redirect = [](const std::string& path, int flags, int fd) {
             ::dup2(::open(path.empty() ? "/dev/null" : path.c_str(), flags, 0600), fd);
         };
         redirect(streams.in, O_RDONLY, 0);
         redirect(streams.out, O_WRONLY | O_CREAT, 1);
         if (!streams.err.empty()) redirect(streams.err, O_WRONLY | O_CREAT, 2);
-        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }));
 }
 
 terminal_run run_on_terminal(const std::vector<std::string>& argv, const std::string& cwd) {
     int controller = -1;
     int terminal = -1;
     if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("no pty");
-    std::vector<std::string> args = argv;
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        std::vector<char*> raw;
-        for (auto& a : args) raw.push_back(a.data());
-        raw.push_back(nullptr);
+    const pid_t child = start_child(argv, cwd, [controller, terminal] {
         ::close(controller);
         ::dup2(::open("/dev/null", O_RDONLY), 0);
         ::dup2(terminal, 1);
         ::dup2(terminal, 2);
         ::close(terminal);
-        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
+    });
     ::close(terminal);
     terminal_run r;
     char buffer[4096];
@@ -112,9 +122,7 @@ terminal_run run_on_terminal(const std::vector<std::string>& argv, const std::st
         r.output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(controller);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.exit_code = wait_child(child);
     return r;
 }
 
