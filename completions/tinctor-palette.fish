@@ -1,6 +1,20 @@
 # fish completion for tinctor-palette. The commands, their options and the words an
 # option takes (format names) come from the program: tinctor-palette --completion=...
 
+# The argument the option (the first word) takes, as the rows of
+# --completion=options after it name it; nothing if it takes none.
+function __tinctor_palette_argument
+    set -l option $argv[1]
+    set -e argv[1]
+    for row in $argv
+        set -l fields (string split \t -- $row)
+        if test "x$fields[1]" = "x$option"; and test -n "$fields[2]"
+            echo $fields[2]
+            return
+        end
+    end
+end
+
 function __tinctor_palette_complete
     set -l words (commandline -opc)
     set -l current (commandline -ct)
@@ -20,21 +34,11 @@ function __tinctor_palette_complete
     set -l value $current
     if string match -q -- '--*=*' $current
         set -l parts (string split -m 1 -- '=' $current)
-        for row in $rows
-            set -l fields (string split \t -- $row)
-            if test "x$fields[1]" = "x$parts[1]"; and test -n "$fields[2]"
-                set expects $fields[2]
-            end
-        end
+        set expects (__tinctor_palette_argument $parts[1] $rows)
         set prefix "$parts[1]="
         set value $parts[2]
     else if test (count $words) -gt 1
-        for row in $rows
-            set -l fields (string split \t -- $row)
-            if test "x$fields[1]" = "x$words[-1]"; and test -n "$fields[2]"
-                set expects $fields[2]
-            end
-        end
+        set expects (__tinctor_palette_argument $words[-1] $rows)
     end
 
     if test -n "$expects"
