@@ -69,7 +69,15 @@ TEST(PaletteProgram, UsageErrorsExitWith2AndInformationWith0) {
     const palette_run list = run_palette({"--list-formats"});
     std::istringstream lines(list.out);
     std::vector<std::string> names;
-    for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(' ')));
+    for (std::string line; std::getline(lines, line);) {
+        names.push_back(line.substr(0, line.find(' ')));
+        // A format that is only read is refused as the output before anything is read.
+        if (line.ends_with(" read")) {
+            const palette_run r = run_palette({"convert", "--to", names.back(), "in.gpl", "out"});
+            EXPECT_EQ(r.exit_code, 2) << line;
+            EXPECT_TRUE(contains(r.err, names.back() + " is only read, not written")) << r.err;
+        }
+    }
     EXPECT_EQ(names, format_names);
 }
 
