@@ -5,22 +5,10 @@
 
 #include "interchange/conversion.h"
 #include "interchange/formats.h"
+#include "interchange_reading.h"
 #include "interchange_test_palettes.h"
 
 namespace {
-
-byte_string bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
-
-// What reading bytes as format gives: the error message, or "" if it read.
-std::string error_of(const char* format, const byte_string& bytes) {
-    try {
-        reading_notes notes;
-        format_named(format)->read(bytes, notes);
-        return "";
-    } catch (const bad_input& e) {
-        return describe_error("f", e);
-    }
-}
 
 // The bytes format writes for the standard palette, with from replaced by to.
 byte_string edited(const char* format, const std::string& from, const std::string& to) {
@@ -64,7 +52,7 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
         {"alacritty-toml", bytes_of("[.a]\n"),
          "f:1: Error while parsing key: expected bare key starting character or string delimiter, saw '.'"},
     };
-    for (const auto& c : bytes_cases) EXPECT_EQ(error_of(c.format, c.bytes), c.message) << c.format;
+    for (const auto& c : bytes_cases) EXPECT_EQ(read_error(c.format, c.bytes), c.message) << c.format;
 
     // Each the standard palette as the format writes it, edited.
     struct edited_case {
@@ -108,7 +96,8 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
          "f: byte 20: OSC 4 with 'rgb:aa/00', not a colour number and colour"},
     };
     for (const auto& c : edited_cases)
-        EXPECT_EQ(error_of(c.format, edited(c.format, c.from, c.to)), c.message) << c.format << ": " << c.to;
+        EXPECT_EQ(read_error(c.format, edited(c.format, c.from, c.to)), c.message)
+            << c.format << ": " << c.to;
 }
 
 TEST(InterchangeErrors, ContentThatIsNoFormat) {
@@ -119,6 +108,6 @@ TEST(InterchangeErrors, ContentThatIsNoFormat) {
         EXPECT_EQ(describe_error("notes", e),
                   "notes: cannot tell the format; name it with --from (see --list-formats)");
     }
-    EXPECT_EQ(error_of("kitty", bytes_of(std::string("color0 #000000\n\0", 16))),
+    EXPECT_EQ(read_error("kitty", bytes_of(std::string("color0 #000000\n\0", 16))),
               "f: byte 15: a NUL byte in a text file");
 }

@@ -8,12 +8,12 @@
 #include "interchange/conversion.h"
 #include "interchange/formats.h"
 #include "interchange_format_names.h"
+#include "interchange_reading.h"
 #include "interchange_test_palettes.h"
 
 namespace {
 
 std::string text_of(const byte_string& bytes) { return {bytes.begin(), bytes.end()}; }
-byte_string bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 }  // namespace
 

@@ -8,20 +8,13 @@
 
 #include "interchange/conversion.h"
 #include "interchange/formats.h"
+#include "interchange_reading.h"
 
 namespace {
 
-byte_string bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
-
 // What reading text as format gives: the error message, or "" if it read.
 std::string error_of(const char* format, const std::string& text) {
-    try {
-        reading_notes notes;
-        format_named(format)->read(bytes_of(text), notes);
-        return "";
-    } catch (const bad_input& e) {
-        return describe_error("f", e);
-    }
+    return read_error(format, bytes_of(text));
 }
 
 // count items (16 unless given), the one at index `at` replaced by special.
@@ -336,16 +329,6 @@ palette read_bytes_as(const char* format, const byte_string& bytes, reading_note
     return format_named(format)->read(bytes, notes);
 }
 
-std::string bytes_error(const char* format, const byte_string& bytes) {
-    try {
-        reading_notes notes;
-        format_named(format)->read(bytes, notes);
-        return "";
-    } catch (const bad_input& e) {
-        return describe_error("f", e);
-    }
-}
-
 }  // namespace
 
 TEST(NewFormats, SwatchFilesAsTheirPublishedLayoutsDescribe) {
@@ -380,5 +363,5 @@ TEST(NewFormats, SwatchFilesAsTheirPublishedLayoutsDescribe) {
         {"aco", cmyk_aco, "f: byte 4: colour space 2 is not RGB (0) or HSB (1)"},
         {"aco", byte_string{0, 1, 0, 16, 0, 0}, "f: byte 6: the file ends inside a colour"},
     };
-    for (const auto& e : errors) EXPECT_EQ(bytes_error(e.format, e.bytes), e.message) << e.format;
+    for (const auto& e : errors) EXPECT_EQ(read_error(e.format, e.bytes), e.message) << e.format;
 }

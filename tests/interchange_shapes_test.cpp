@@ -4,22 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "color/ansi_order.h"
 #include "interchange/conversion.h"
 #include "interchange/formats.h"
+#include "interchange_reading.h"
+#include "test_files.h"
 
 namespace {
-
-byte_string bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
-
-byte_string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 dac_color rounded(int red, int green, int blue) { return reading_notes{}.from_8_bits(red, green, blue); }
 
@@ -150,15 +143,8 @@ TEST(InterchangeShapes, NothingColouredAndTooMuchAreRefusedPlainly) {
         {"alacritty-yaml", "window:\n  opacity: 1.0\n"}, {"xresources", "XTerm*font: fixed\n"},
         {"kitty", "# kitty.conf\nfont_size 11\n"},       {"gpl", "GIMP Palette\nName: empty\n#\n"},
     };
-    for (const auto& [format, text] : empty) {
-        try {
-            reading_notes notes;
-            format_named(format)->read(bytes_of(text), notes);
-            ADD_FAILURE() << format << " read a file of no colours";
-        } catch (const bad_input& e) {
-            EXPECT_EQ(describe_error("f", e), "f: holds no colours") << format;
-        }
-    }
+    for (const auto& [format, text] : empty)
+        EXPECT_EQ(read_error(format, bytes_of(text)), "f: holds no colours") << format;
     // Aliases that would repeat a mapping past any palette's need, and nesting past any
     // configuration's, are refused before they take the memory.
     std::string laughs = "a: &a [x, x, x, x, x, x, x, x, x, x]\n";
@@ -173,16 +159,10 @@ TEST(InterchangeShapes, NothingColouredAndTooMuchAreRefusedPlainly) {
     const std::pair<const char*, std::string> large[] = {
         {"alacritty-yaml", laughs}, {"windows-terminal", deep}, {"alacritty-toml", "x = " + deep}};
     for (const auto& [format, text] : large) {
-        try {
-            reading_notes notes;
-            format_named(format)->read(bytes_of(text), notes);
-            ADD_FAILURE() << format << " read an oversized document";
-        } catch (const bad_input& e) {
-            const std::string message = describe_error("f", e);
-            EXPECT_TRUE(message.find("more than") != std::string::npos ||
-                        message.find("nest") != std::string::npos)
-                << format << ": " << message;
-        }
+        const std::string message = read_error(format, bytes_of(text));  // "" if it read
+        EXPECT_TRUE(message.find("more than") != std::string::npos ||
+                    message.find("nest") != std::string::npos)
+            << format << ": " << message;
     }
 }
 
@@ -207,7 +187,7 @@ TEST(InterchangeShapes, WholeConfigurationFilesRead) {
                                                          {"vga-binary.itermcolors", "iterm"}};
     for (const auto& [file, format] : files) {
         try {
-            const loaded_palette loaded = load_palette(file_bytes(fixtures / file), file, nullptr);
+            const loaded_palette loaded = load_palette(read_bytes(fixtures / file), file, nullptr);
             EXPECT_STREQ(loaded.format->name, format) << file;
             EXPECT_EQ(ansi(loaded.colors, 0), (dac_color{0, 0, 0})) << file;
             EXPECT_EQ(ansi(loaded.colors, 1), vga_red) << file;
@@ -221,24 +201,17 @@ TEST(InterchangeShapes, WholeConfigurationFilesRead) {
 
 TEST(InterchangeShapes, PropertyListsWithANulInAStringAreRefusedBeforeLibplistSeesThem) {
     // libplist 2.2 ends the program on a key holding a NUL.
-    const byte_string binary = file_bytes(std::filesystem::path(TINCTOR_FIXTURES) / "nul-key.plist");
+    const byte_string binary = read_bytes(std::filesystem::path(TINCTOR_FIXTURES) / "nul-key.plist");
     const byte_string xml = bytes_of("<plist><dict><key>Ansi 0 Color&#x00;</key><dict/></dict></plist>");
-    for (const byte_string& bytes : {binary, xml}) {
-        try {
-            reading_notes notes;
-            format_named("iterm")->read(bytes, notes);
-            ADD_FAILURE() << "read";
-        } catch (const bad_input& e) {
-            EXPECT_EQ(describe_error("f", e), "f: a string of the property list holds a NUL character");
-        }
-    }
+    for (const byte_string& bytes : {binary, xml})
+        EXPECT_EQ(read_error("iterm", bytes), "f: a string of the property list holds a NUL character");
 }
 
 TEST(InterchangeShapes, DebiansXtermColoursRead) {
     const std::filesystem::path file = "/etc/X11/app-defaults/XTerm-color";
     if (!std::filesystem::exists(file)) GTEST_SKIP() << "xterm is not installed";
     reading_notes notes;
-    const palette p = format_named("xresources")->read(file_bytes(file), notes);
+    const palette p = format_named("xresources")->read(read_bytes(file), notes);
     EXPECT_EQ(ansi(p, 1), rounded(0xcd, 0, 0));         // red3
     EXPECT_EQ(ansi(p, 7), rounded(0xe5, 0xe5, 0xe5));   // gray90
     EXPECT_EQ(ansi(p, 12), rounded(0x5c, 0x5c, 0xff));  // rgb:5c/5c/ff
