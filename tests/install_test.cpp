@@ -10,26 +10,11 @@
 #include <filesystem>
 #include <map>
 
-#include "program_run.h"
-#include "test_files.h"
+#include "palette_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct palette_run {
-    int exit_code = -1;
-    std::string out, err;
-};
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    write_bytes(path, {text.begin(), text.end()});
-}
 
 // A temporary HOME with a palette file in it, and the program run against it with
 // no display and an alacritty on PATH that says which version it is.

@@ -115,7 +115,7 @@ TEST(PaletteProgram, BadInputIsReportedWithItsPlaceAndDamagesNothing) {
     scratch_dir dir;
     write_bytes(dir / "keep.conf", {'o', 'l', 'd'});
     const std::string bad_kitty = "color0 #000000\ncolor1 #zz0000\n";
-    write_bytes(dir / "bad.conf", {bad_kitty.begin(), bad_kitty.end()});
+    write_text(dir / "bad.conf", bad_kitty);
     palette_run r = run_palette({"convert", "--to", "kitty", "bad.conf", "keep.conf"}, "", dir.path());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "tinctor-palette: bad.conf:2: '#zz0000' is not a colour\n");
@@ -243,7 +243,7 @@ TEST(PaletteProgram, MessagesOnATerminalShowControlCharactersVisibly) {
     const std::string title =
         "color0 \033]0;x\a\xc2\x9b"
         "2J\n";
-    write_bytes(dir / "title.conf", {title.begin(), title.end()});
+    write_text(dir / "title.conf", title);
     const struct {
         std::vector<std::string> args;
         std::string shown;

@@ -140,7 +140,7 @@ TEST(RealReaders, GccCompilesTheArray) {
     const std::string main_c =
         "#include <stdio.h>\n#include \"colors.c\"\n"
         "int main(void) { return fwrite(palette, 1, sizeof palette, stdout) != 48; }\n";
-    write_bytes(dir / "main.c", {main_c.begin(), main_c.end()});
+    write_text(dir / "main.c", main_c);
     const shell_result r =
         shell(dir, "gcc -std=c99 -Wall -Wextra -pedantic -Werror -o levels main.c && ./levels > colors.bin");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -155,7 +155,7 @@ TEST(RealReaders, FreePascalCompilesTheConstant) {
         "program levels;\n{$I colors.pas}\nvar i, k: Integer; f: file of Byte;\nbegin\n"
         "  Assign(f, 'colors.bin'); Rewrite(f);\n"
         "  for i := 0 to 15 do for k := 0 to 2 do Write(f, Palette[i, k]);\n  Close(f);\nend.\n";
-    write_bytes(dir / "levels.pas", {program.begin(), program.end()});
+    write_text(dir / "levels.pas", program);
     const shell_result r = shell(dir, "fpc -v0 -Sew levels.pas >&2 && ./levels");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(read_bytes(dir / "colors.bin"), format_named("dac")->write(distinct_palette, {}));
@@ -201,12 +201,12 @@ TEST(RealReaders, Xfce4TerminalShowsTheScheme) {
     std::string rc(written.begin(), written.end());
     rc.replace(rc.find("[Scheme]"), 8, "[Configuration]");
     std::filesystem::create_directories(dir / "config/xfce4/terminal");
-    write_bytes(dir / "config/xfce4/terminal/terminalrc", {rc.begin(), rc.end()});
+    write_text(dir / "config/xfce4/terminal/terminalrc", rc);
     const std::string bars =
         "#!/bin/sh\nfor a in 0 1 2 3 4 5 6 7; do printf '\\033[4%sm\\033[K\\n' $a; done\n"
         "for a in 0 1 2 3 4 5 6 7; do printf '\\033[10%sm\\033[K\\n' $a; done\nprintf '\\033[0m'; touch "
         "shown; sleep 20\n";
-    write_bytes(dir / "bars.sh", {bars.begin(), bars.end()});
+    write_text(dir / "bars.sh", bars);
     const shell_result r = shell(
         dir,
         "chmod +x bars.sh; Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>display 2>/dev/null & "

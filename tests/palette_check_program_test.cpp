@@ -1,74 +1,22 @@
 // tinctor-palette check, fix and show run as subprocesses: exit status, report,
 // JSON, files written or left alone, and escape sequences only for a terminal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include "program_run.h"
-#include "test_files.h"
+#include "palette_run.h"
 
 namespace {
-
-struct palette_run {
-    int exit_code = -1;
-    std::string out, err;
-};
-
-palette_run run_palette(const std::vector<std::string>& args, const std::string& cwd) {
-    scratch_dir io;
-    write_bytes(io / "in", {});
-    std::vector<std::string> argv = {TINCTOR_PALETTE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    palette_run r;
-    r.exit_code = run_child(argv, cwd, {io / "in", io / "out", io / "err"});
-    r.out = read_text(io / "out");
-    r.err = read_text(io / "err");
-    return r;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The standard VGA colours as a hex list, in register order.
 const std::string vga_hex =
     "000000\n0000aa\n00aa00\n00aaaa\naa0000\naa00aa\naa5500\naaaaaa\n"
     "555555\n5555ff\n55ff55\n55ffff\nff5555\nff55ff\nffff55\nffffff\n";
 
-void write_text(const std::string& path, const std::string& text) {
-    write_bytes(path, {text.begin(), text.end()});
-}
-
-// tinctor-palette on a pseudo-terminal, with NO_COLOR set to no_color unless null:
-// everything it wrote.
-std::string run_on_pty(const std::vector<std::string>& args, const std::string& cwd, const char* no_color) {
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-        if (no_color != nullptr)
-            ::setenv("NO_COLOR", no_color, 1);
-        else
-            ::unsetenv("NO_COLOR");
-        std::vector<char*> argv{const_cast<char*>(TINCTOR_PALETTE)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(master);
-    return out;
+// What show prints of dir's vga.hex on a terminal, NO_COLOR set to no_color unless null.
+std::string show_on_terminal(const scratch_dir& dir, const char* no_color) {
+    return run_on_terminal({TINCTOR_PALETTE, "show", "vga.hex"}, dir.path(), {{"NO_COLOR", no_color}}).output;
 }
 
 }  // namespace
@@ -76,7 +24,7 @@ std::string run_on_pty(const std::vector<std::string>& args, const std::string& 
 TEST(PaletteCheck, ReportsFailuresFirstAndExitsLikeALinter) {
     scratch_dir dir;
     write_text(dir / "vga.hex", vga_hex);
-    const palette_run r = run_palette({"check", "vga.hex"}, dir.path());
+    const palette_run r = run_palette({"check", "vga.hex"}, "", dir.path());
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_TRUE(r.out.starts_with("vga.hex: 6 failing, 1 warning (for normal vision)\n")) << r.out;
     const std::size_t blue = r.out.find(
@@ -89,11 +37,11 @@ TEST(PaletteCheck, ReportsFailuresFirstAndExitsLikeALinter) {
         << r.out;
     // Options after the operand; thresholds low enough for the VGA colours.
     const palette_run low =
-        run_palette({"check", "vga.hex", "--min-contrast=1.5", "--min-dim-contrast", "2.5"}, dir.path());
+        run_palette({"check", "vga.hex", "--min-contrast=1.5", "--min-dim-contrast", "2.5"}, "", dir.path());
     EXPECT_EQ(low.exit_code, 0) << low.out << low.err;
     EXPECT_TRUE(low.out.starts_with("vga.hex: every rule holds")) << low.out;
     // A deficiency adds its own failures: for a protanope cyan and grey 7 merge.
-    const palette_run cvd = run_palette({"check", "--cvd=protan", "vga.hex"}, dir.path());
+    const palette_run cvd = run_palette({"check", "--cvd=protan", "vga.hex"}, "", dir.path());
     EXPECT_TRUE(
         contains(cvd.out, "FAIL protan sees distinct slots: ANSI 6 cyan #00aaaa and ANSI 7 white #aaaaaa"))
         << cvd.out;
@@ -120,7 +68,7 @@ TEST(PaletteCheck, UsageErrorsExitWith2AndBadInputWith1) {
         {{"check", "missing.hex"}, 1, "cannot read missing.hex"},
     };
     for (const auto& c : cases) {
-        const palette_run r = run_palette(c.args, dir.path());
+        const palette_run r = run_palette(c.args, "", dir.path());
         EXPECT_EQ(r.exit_code, c.exit_code) << c.message << "\n" << r.err;
         EXPECT_TRUE(contains(r.err, c.message)) << r.err;
         EXPECT_EQ(r.out, "") << c.message;
@@ -130,7 +78,8 @@ TEST(PaletteCheck, UsageErrorsExitWith2AndBadInputWith1) {
 TEST(PaletteCheck, JsonHoldsEveryPairAndEveryDeficiency) {
     scratch_dir dir;
     write_text(dir / "vga.hex", vga_hex);
-    const palette_run r = run_palette({"check", "--json", "--cvd", "deutan,tritan", "vga.hex"}, dir.path());
+    const palette_run r =
+        run_palette({"check", "--json", "--cvd", "deutan,tritan", "vga.hex"}, "", dir.path());
     EXPECT_EQ(r.exit_code, 1);
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["passes"], false);
@@ -155,17 +104,17 @@ TEST(PaletteCheck, JsonHoldsEveryPairAndEveryDeficiency) {
 TEST(PaletteFix, WritesAPassingPaletteAndSaysWhatMoved) {
     scratch_dir dir;
     write_text(dir / "vga.hex", vga_hex);
-    const palette_run r = run_palette({"fix", "vga.hex", "fixed.hex"}, dir.path());
+    const palette_run r = run_palette({"fix", "vga.hex", "fixed.hex"}, "", dir.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "moved ANSI 4 blue from #0000aa to ")) << r.err;
     EXPECT_FALSE(contains(r.err, "moved ANSI 2 ")) << r.err;
-    const palette_run again = run_palette({"check", "fixed.hex"}, dir.path());
+    const palette_run again = run_palette({"check", "fixed.hex"}, "", dir.path());
     EXPECT_EQ(again.exit_code, 0) << again.out;
     // Register order kept: green, a passing colour, is still the third line.
     EXPECT_EQ(read_text(dir / "fixed.hex").substr(0, 7), "000000\n");
     EXPECT_EQ(read_text(dir / "fixed.hex").substr(14, 7), "00aa00\n");
     // In another format, to standard output.
-    const palette_run gpl = run_palette({"fix", "--to", "gpl", "vga.hex", "-"}, dir.path());
+    const palette_run gpl = run_palette({"fix", "--to", "gpl", "vga.hex", "-"}, "", dir.path());
     EXPECT_EQ(gpl.exit_code, 0);
     EXPECT_TRUE(gpl.out.starts_with("GIMP Palette")) << gpl.out;
 }
@@ -174,11 +123,11 @@ TEST(PaletteFix, NoPassingPaletteWritesNothing) {
     scratch_dir dir;
     write_text(dir / "vga.hex", vga_hex);
     write_text(dir / "keep.hex", "precious\n");
-    const palette_run r = run_palette({"fix", "--min-contrast=21", "vga.hex", "keep.hex"}, dir.path());
+    const palette_run r = run_palette({"fix", "--min-contrast=21", "vga.hex", "keep.hex"}, "", dir.path());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(contains(r.err, "satisfies its rules; nothing written")) << r.err;
     EXPECT_EQ(read_text(dir / "keep.hex"), "precious\n");
-    const palette_run fresh = run_palette({"fix", "--min-contrast=21", "vga.hex", "new.hex"}, dir.path());
+    const palette_run fresh = run_palette({"fix", "--min-contrast=21", "vga.hex", "new.hex"}, "", dir.path());
     EXPECT_EQ(fresh.exit_code, 1);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"keep.hex", "vga.hex"}));
 }
@@ -187,9 +136,9 @@ TEST(PaletteShow, SwatchesOnlyOnATerminalWithoutNoColor) {
     scratch_dir dir;
     write_text(dir / "vga.hex", vga_hex);
     const std::string swatch = "\033[48;2;0;0;170m      \033[0m";
-    EXPECT_TRUE(contains(run_on_pty({"show", "vga.hex"}, dir.path(), nullptr), swatch));
-    EXPECT_TRUE(contains(run_on_pty({"show", "vga.hex"}, dir.path(), ""), swatch));  // empty: not set
-    const std::string plain = run_on_pty({"show", "vga.hex"}, dir.path(), "1");
+    EXPECT_TRUE(contains(show_on_terminal(dir, nullptr), swatch));
+    EXPECT_TRUE(contains(show_on_terminal(dir, ""), swatch));  // empty: not set
+    const std::string plain = show_on_terminal(dir, "1");
     EXPECT_FALSE(contains(plain, "\033")) << plain;
     EXPECT_TRUE(contains(plain, "#0000aa")) << plain;
 }
@@ -198,7 +147,7 @@ TEST(PaletteCheck, PngPictureHoldsEveryEyesColoursAndMarksFailures) {
     scratch_dir dir;
     write_text(dir / "vga.hex", vga_hex);
     const palette_run r =
-        run_palette({"check", "vga.hex", "--cvd=deutan", "--png", "report.png"}, dir.path());
+        run_palette({"check", "vga.hex", "--cvd=deutan", "--png", "report.png"}, "", dir.path());
     EXPECT_EQ(r.exit_code, 1) << r.err;
     const std::vector<std::uint8_t> file = read_bytes(dir / "report.png");
     png_image image{};
@@ -220,8 +169,8 @@ TEST(PaletteCheck, PngPictureHoldsEveryEyesColoursAndMarksFailures) {
     EXPECT_GT(count(0x55ff55), 0);
     EXPECT_GT(count(0xff3030), 0);  // failures marked
     // Normal vision only, on a palette that passes: 16 entries and the page's three.
-    ASSERT_EQ(run_palette({"fix", "vga.hex", "fixed.hex"}, dir.path()).exit_code, 0);
-    ASSERT_EQ(run_palette({"check", "fixed.hex", "--png", "fixed.png"}, dir.path()).exit_code, 0);
+    ASSERT_EQ(run_palette({"fix", "vga.hex", "fixed.hex"}, "", dir.path()).exit_code, 0);
+    ASSERT_EQ(run_palette({"check", "fixed.hex", "--png", "fixed.png"}, "", dir.path()).exit_code, 0);
     png_image fixed{};
     fixed.version = PNG_IMAGE_VERSION;
     const std::vector<std::uint8_t> fixed_file = read_bytes(dir / "fixed.png");

@@ -101,11 +101,18 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd, cons
     }));
 }
 
-terminal_run run_on_terminal(const std::vector<std::string>& argv, const std::string& cwd) {
+terminal_run run_on_terminal(const std::vector<std::string>& argv, const std::string& cwd,
+                             const environment_changes& environment) {
     int controller = -1;
     int terminal = -1;
     if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("no pty");
-    const pid_t child = start_child(argv, cwd, [controller, terminal] {
+    const pid_t child = start_child(argv, cwd, [controller, terminal, &environment] {
+        for (const auto& [name, value] : environment) {
+            if (value != nullptr)
+                ::setenv(name.c_str(), value, 1);
+            else
+                ::unsetenv(name.c_str());
+        }
         ::close(controller);
         ::dup2(::open("/dev/null", O_RDONLY), 0);
         ::dup2(terminal, 1);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct rgb {
@@ -46,13 +47,18 @@ struct child_streams {
 // signal that ended it.
 int run_child(const std::vector<std::string>& argv, const std::string& cwd, const child_streams& streams);
 
+// Variables of a child's environment to set, each to its value, or to unset where
+// the value is null.
+using environment_changes = std::vector<std::pair<std::string, const char*>>;
+
 // Runs argv in cwd with its standard output and error on a terminal (a pty), its
 // input at its end; everything it wrote there, and its exit status.
 struct terminal_run {
     int exit_code = -1;
     std::string output;
 };
-terminal_run run_on_terminal(const std::vector<std::string>& argv, const std::string& cwd);
+terminal_run run_on_terminal(const std::vector<std::string>& argv, const std::string& cwd,
+                             const environment_changes& environment = {});
 
 program_result run_program(const std::string& keys, const std::vector<std::string>& args,
                            const run_options& options = {});

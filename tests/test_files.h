@@ -73,6 +73,12 @@ inline void write_bytes(const std::string& path, const std::vector<std::uint8_t>
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The text as the file at path, the folders before it made.
+inline void write_text(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    write_bytes(path, {text.begin(), text.end()});
+}
+
 // The 64 stored bytes of the standard 16 colours.
 inline const std::vector<std::uint8_t> standard_palette_file = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x2A, 0x2A, 0x00,
