@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -26,50 +27,33 @@ bool is_contrast(legibility_rule r) {
            r == legibility_rule::drawn_pair;
 }
 
+// Each rule's key in JSON and its title in text, in the order of legibility_rule.
+struct rule_words {
+    const char* key;
+    const char* title;
+};
+constexpr rule_words rule_table[] = {
+    {"text", "text on the background"},
+    {"dim-text", "dim text on the background"},
+    {"foreground", "foreground on the background"},
+    {"drawn-pair", "colour on colour"},
+    {"distinct", "distinct slots"},
+    {"brighter", "bright lighter than normal"},
+    {"grey-order", "greys in order"},
+};
+static_assert(std::size(rule_table) == static_cast<std::size_t>(legibility_rule::grey_order) + 1,
+              "a row for every rule");
+
+const rule_words& words_of(legibility_rule rule) { return rule_table[static_cast<std::size_t>(rule)]; }
+
 // Two decimals, rounded down, so that a ratio shown as 4.50 really reaches 4.5.
 std::string ratio_text(double ratio) { return format("%.2f:1", std::floor(ratio * 100) / 100); }
 
 }  // namespace
 
-const char* legibility_rule_title(legibility_rule rule) {
-    switch (rule) {
-    case legibility_rule::text:
-        return "text on the background";
-    case legibility_rule::dim_text:
-        return "dim text on the background";
-    case legibility_rule::foreground:
-        return "foreground on the background";
-    case legibility_rule::drawn_pair:
-        return "colour on colour";
-    case legibility_rule::distinct:
-        return "distinct slots";
-    case legibility_rule::brighter:
-        return "bright lighter than normal";
-    case legibility_rule::grey_order:
-        return "greys in order";
-    }
-    return "?";
-}
+const char* legibility_rule_title(legibility_rule rule) { return words_of(rule).title; }
 
-const char* legibility_rule_key(legibility_rule rule) {
-    switch (rule) {
-    case legibility_rule::text:
-        return "text";
-    case legibility_rule::dim_text:
-        return "dim-text";
-    case legibility_rule::foreground:
-        return "foreground";
-    case legibility_rule::drawn_pair:
-        return "drawn-pair";
-    case legibility_rule::distinct:
-        return "distinct";
-    case legibility_rule::brighter:
-        return "brighter";
-    case legibility_rule::grey_order:
-        return "grey-order";
-    }
-    return "?";
-}
+const char* legibility_rule_key(legibility_rule rule) { return words_of(rule).key; }
 
 std::string legibility_describe(const legibility_finding& f, const ansi_dac& colors) {
     const auto& p = f.pair;
