@@ -68,17 +68,7 @@ const color_matrix* table_of(color_deficiency d) {
 
 }  // namespace
 
-const char* color_deficiency_name(color_deficiency d) {
-    switch (d) {
-    case color_deficiency::protan:
-        return "protan";
-    case color_deficiency::deutan:
-        return "deutan";
-    case color_deficiency::tritan:
-        return "tritan";
-    }
-    return "?";
-}
+const char* color_deficiency_name(color_deficiency d) { return color_deficiency_names[static_cast<int>(d)]; }
 
 color_matrix color_deficiency_matrix(color_deficiency d, double severity) {
     const double steps = std::clamp(severity, 0.0, 1.0) * 10;

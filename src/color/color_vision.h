@@ -9,6 +9,9 @@ enum class color_deficiency { protan, deutan, tritan };
 
 inline constexpr int color_deficiencies = 3;
 
+// Their names, in the order of color_deficiency.
+inline constexpr const char* color_deficiency_names[color_deficiencies] = {"protan", "deutan", "tritan"};
+
 // "protan", "deutan" or "tritan".
 const char* color_deficiency_name(color_deficiency d);
 

@@ -1,9 +1,12 @@
 // The subcommands of tinctor-palette: one table, one small file each.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
+
+#include "color/color_vision.h"
 
 // The words an option's argument takes (ARGUMENT as the help text names it): what the
 // command's parser accepts, what its error lists and what shell completion offers.
@@ -19,7 +22,14 @@ inline constexpr const char* sort_keys[] = {"lightness", "hue"};  // color_order
 inline constexpr const char* image_uses[] = {"vga", "terminal"};
 inline constexpr const char* image_sort_keys[] = {"lightness", "hue", "use"};  // sort_by's order
 inline constexpr const char* dither_kinds[] = {"ordered", "diffusion", "none"};
-inline constexpr const char* deficiency_words[] = {"protan", "deutan", "tritan", "all"};
+// Each deficiency's name, then all of them.
+inline constexpr auto deficiency_words = [] {
+    std::array<const char*, color_deficiencies + 1> words{};
+    for (int i = 0; i < color_deficiencies; ++i)
+        words[static_cast<std::size_t>(i)] = color_deficiency_names[i];
+    words.back() = "all";
+    return words;
+}();
 
 struct tool_command {
     const char* name;

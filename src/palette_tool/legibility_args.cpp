@@ -72,11 +72,10 @@ void add_deficiencies(legibility_options& rules, const std::string& list) {
     for (;;) {
         const std::size_t comma = list.find(',', at);
         const std::string name = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        const std::size_t word = word_index("cvd", deficiency_words, name);
-        const std::vector<color_deficiency> all = {color_deficiency::protan, color_deficiency::deutan,
-                                                   color_deficiency::tritan};
-        const std::vector<color_deficiency> named = word < all.size() ? std::vector{all[word]} : all;
-        for (auto d : named) {
+        const std::size_t word = word_index("cvd", deficiency_words, name);  // past the names: all
+        for (std::size_t i = 0; i < color_deficiencies; ++i) {
+            const auto d = static_cast<color_deficiency>(i);
+            if (word != i && word != color_deficiencies) continue;
             bool have = false;
             for (auto e : rules.deficiencies) have = have || e == d;
             if (!have) rules.deficiencies.push_back(d);
