@@ -106,9 +106,17 @@ std::string initializer_only(std::string_view text, char open) {
         std::size_t next = at + 1;
         while (next < out.size() && std::isspace(static_cast<unsigned char>(out[next]))) ++next;
         if (next >= out.size() || out[next] != open) continue;
-        for (std::size_t i = 0; i < at; ++i)
-            if (out[i] != '\n') out[i] = ' ';
+        blank_keeping_lines(out, 0, at);
         break;
     }
     return out;
+}
+
+std::string initializer_rows(const palette& colors, char open, char close) {
+    std::string rows;
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        rows += "    " + std::string(1, open) + std::to_string(colors[i].red) + ", " +
+                std::to_string(colors[i].green) + ", " + std::to_string(colors[i].blue) + close +
+                (i + 1 < colors.size() ? ",\n" : "\n");
+    return rows;
 }

@@ -37,3 +37,7 @@ palette source_palette(const std::vector<source_number>& numbers, std::size_t fi
 // open (a "(" or "{") blanked, lines kept, so that array bounds are not taken as
 // levels; text unchanged when there is no such "=".
 std::string initializer_only(std::string_view text, char open);
+
+// The colours as the rows of an array's initializer, one a line:
+// "    {red, green, blue},", open and close around each, no comma after the last.
+std::string initializer_rows(const palette& colors, char open, char close);

@@ -34,6 +34,18 @@ std::string_view before_comment(std::string_view text, char mark) {
     return trim(at == std::string_view::npos ? text : text.substr(0, at));
 }
 
+void blank_keeping_lines(std::string& text, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && i < text.size(); ++i)
+        if (text[i] != '\n') text[i] = ' ';
+}
+
+void blank_block_comments(std::string& text, std::string_view open, std::string_view close) {
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        const auto end = text.find(close, at + open.size());
+        blank_keeping_lines(text, at, end == std::string::npos ? text.size() : end + close.size());
+    }
+}
+
 bool starts_with_word(std::string_view text, std::string_view word) {
     if (text.size() < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)

@@ -27,6 +27,11 @@ bool starts_with_word(std::string_view text, std::string_view word);  // ignorin
 // text with a # comment removed, where the # is not inside quotes (TOML and YAML), trimmed.
 std::string_view before_unquoted_comment(std::string_view text);
 bool text_has(const byte_string& bytes, std::string_view what);
+// Blanks text from `from` up to `to` with spaces, its line feeds kept, so that the
+// line numbers of what stays are as they were.
+void blank_keeping_lines(std::string& text, std::size_t from, std::size_t to);
+// Blanks each comment from open to the close after it (or to the end), lines kept.
+void blank_block_comments(std::string& text, std::string_view open, std::string_view close);
 // Whether a line, trimmed, starts with start.
 bool has_line_starting(const byte_string& bytes, std::string_view start);
 

@@ -20,10 +20,7 @@ byte_string write_c_array(const palette& colors, const terminal_extras&) {
     std::string text =
         "/* TINCTOR palette: 16 colours of red, green and blue from 0 to 63, in register order */\n"
         "unsigned char palette[16][3] = {\n";
-    for (std::size_t i = 0; i < colors.size(); ++i)
-        text += "    {" + std::to_string(colors[i].red) + ", " + std::to_string(colors[i].green) + ", " +
-                std::to_string(colors[i].blue) + (i + 1 < colors.size() ? "},\n" : "}\n");
-    return bytes_of(text + "};\n");
+    return bytes_of(text + initializer_rows(colors, '{', '}') + "};\n");
 }
 
 likeness recognise_c_array(const byte_string& bytes) {

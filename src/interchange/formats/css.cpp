@@ -14,12 +14,7 @@ palette read_css(const byte_string& bytes, reading_notes& notes) {
     // The text with comments blanked, so that line numbers stay.
     std::string text(text_of(bytes));
     split_lines(text);  // fails on a NUL byte
-    for (std::size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", open)) {
-        const auto close = text.find("*/", open + 2);
-        const std::size_t end = close == std::string::npos ? text.size() : close + 2;
-        for (std::size_t i = open; i < end; ++i)
-            if (text[i] != '\n') text[i] = ' ';
-    }
+    blank_block_comments(text, "/*", "*/");
     ansi_palette out;
     bool any = false;
     long line = 1;
