@@ -13,6 +13,20 @@ std::string hex_of(const palette& colors, int a) { return hex_8_bits(ansi_color(
 dac_color register_color(const palette& colors, int r) { return colors[static_cast<std::size_t>(r)]; }
 std::string hex_of_register(const palette& colors, int r) { return hex_8_bits(register_color(colors, r)); }
 
+std::string console_level_list(const palette& colors, int k) {
+    std::string list;
+    for (int a = 0; a < ansi_colors; ++a)
+        list += (a ? "," : "") + std::to_string(level_8_bits(ansi_color(colors, a), k));
+    return list;
+}
+
+palette console_palette(const int levels[3][ansi_colors], reading_notes& notes) {
+    ansi_palette out;
+    for (int a = 0; a < ansi_colors; ++a)
+        out.set(a, notes.from_8_bits(levels[0][a], levels[1][a], levels[2][a]));
+    return out.finish(ansi_name);
+}
+
 const std::string& ansi_name(int a) {
     static const auto names = [] {
         std::array<std::string, ansi_colors> n;

@@ -24,6 +24,13 @@ int ansi_number(std::string_view text);
 // The index of name in the eight base names, or -1.
 int base_index(std::string_view name);
 
+// The Linux console's form of the colours (setvtrgb, the kernel's vt.default_*): for
+// component k (0 red, 1 green, 2 blue) the 16 colours' eight-bit levels in ANSI
+// order, separated by commas.
+std::string console_level_list(const palette& colors, int k);
+// The palette of the console's 16 levels of red, green and blue (0 to 255), rounded.
+palette console_palette(const int levels[3][ansi_colors], reading_notes& notes);
+
 // The 16 colours as a terminal file gives them, in ANSI order.
 struct ansi_palette {
     palette colors;

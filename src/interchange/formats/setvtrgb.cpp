@@ -12,8 +12,8 @@ palette read_setvtrgb(const byte_string& bytes, reading_notes& notes) {
     std::vector<text_line> lines;
     for (const auto& line : split_lines(text_of(bytes)))
         if (!trim(line.text).empty()) lines.push_back(line);
-    ansi_palette out;
     if (lines.size() == ansi_colors) {
+        ansi_palette out;
         for (int a = 0; a < ansi_colors; ++a)
             out.set(a, hex_color_at(lines[static_cast<std::size_t>(a)].text,
                                     lines[static_cast<std::size_t>(a)].number, notes));
@@ -27,18 +27,12 @@ palette read_setvtrgb(const byte_string& bytes, reading_notes& notes) {
             std::any_of(levels[k], levels[k] + ansi_colors, [](int v) { return v > 255; }))
             fail_at_line(line.number, "not 16 levels from 0 to 255 separated by commas");
     }
-    for (int a = 0; a < ansi_colors; ++a)
-        out.set(a, notes.from_8_bits(levels[0][a], levels[1][a], levels[2][a]));
-    return out.finish(ansi_name);
+    return console_palette(levels, notes);
 }
 
 byte_string write_setvtrgb(const palette& colors, const terminal_extras&) {
     std::string text;
-    for (int k = 0; k < 3; ++k) {
-        for (int a = 0; a < ansi_colors; ++a)
-            text += (a ? "," : "") + std::to_string(level_8_bits(ansi_color(colors, a), k));
-        text += "\n";
-    }
+    for (int k = 0; k < 3; ++k) text += console_level_list(colors, k) + "\n";
     return bytes_of(text);
 }
 

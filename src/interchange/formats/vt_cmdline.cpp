@@ -62,19 +62,12 @@ palette read_vt_cmdline(const byte_string& bytes, reading_notes& notes) {
     if (!seen[0] && !seen[1] && !seen[2]) fail_in_file("holds no colours");
     for (int k = 0; k < 3; ++k)
         if (!seen[k]) fail_in_file(std::string("no ") + std::string(keys[k]).substr(0, 14));
-    ansi_palette out;
-    for (int a = 0; a < ansi_colors; ++a)
-        out.set(a, notes.from_8_bits(levels[0][a], levels[1][a], levels[2][a]));
-    return out.finish(ansi_name);
+    return console_palette(levels, notes);
 }
 
 byte_string write_vt_cmdline(const palette& colors, const terminal_extras&) {
     std::string text;
-    for (int k = 0; k < 3; ++k) {
-        text += (k ? " " : "") + std::string(keys[k]);
-        for (int a = 0; a < ansi_colors; ++a)
-            text += (a ? "," : "") + std::to_string(level_8_bits(ansi_color(colors, a), k));
-    }
+    for (int k = 0; k < 3; ++k) text += (k ? " " : "") + std::string(keys[k]) + console_level_list(colors, k);
     return bytes_of(text + "\n");
 }
 
