@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,7 @@
 
 namespace {
 
-// Far more than any palette format needs; a larger input is refused, not read.
-constexpr std::size_t input_max_bytes = 4 << 20;
-
-bool read_all(int fd, byte_string& bytes) {
+bool read_all(int fd, byte_string& bytes, std::size_t max_bytes) {
     std::uint8_t buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -30,25 +28,24 @@ bool read_all(int fd, byte_string& bytes) {
         if (got < 0) return false;
         if (got == 0) return true;
         bytes.insert(bytes.end(), buffer, buffer + got);
-        if (bytes.size() > input_max_bytes) {
+        if (bytes.size() > max_bytes) {
             errno = EFBIG;
             return false;
         }
     }
 }
 
-bool write_all(int fd, const byte_string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+}  // namespace
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, static_cast<const char*>(data) + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
 }
-
-}  // namespace
 
 std::string usage_lines() {
     std::string text;
@@ -66,13 +63,7 @@ namespace {
 // line ends and tabs kept: getopt's complaints and every other message.
 ssize_t write_visibly(void*, const char* data, std::size_t size) {
     const std::string shown = visible_lines(std::string_view(data, size));
-    for (std::size_t done = 0; done < shown.size();) {
-        const ssize_t n = ::write(STDERR_FILENO, shown.data() + done, shown.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(size);
+    return write_all(STDERR_FILENO, shown.data(), shown.size()) ? static_cast<ssize_t>(size) : -1;
 }
 
 }  // namespace
@@ -132,27 +123,24 @@ std::string printable_name(const std::string& path) {
     return out;
 }
 
-byte_string read_input(const std::string& path) {
+byte_string read_input(const std::string& path, std::size_t max_bytes) {
+    const std::string name = display_name(path);
+    const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) input_error("cannot read " + name + ": " + std::strerror(errno));
     byte_string bytes;
-    if (path == "-") {
-        if (!read_all(STDIN_FILENO, bytes))
-            input_error("cannot read standard input: " + std::string(std::strerror(errno)));
-        return bytes;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        input_error("cannot read " + path + ": it is a directory");
+    if (::fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) input_error("cannot read " + name + ": it is a directory");
+        if (S_ISREG(st.st_mode)) bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), max_bytes));
     }
-    if (fd < 0 || !read_all(fd, bytes)) input_error("cannot read " + path + ": " + std::strerror(errno));
-    ::close(fd);
+    if (!read_all(fd, bytes, max_bytes)) input_error("cannot read " + name + ": " + std::strerror(errno));
+    if (fd != STDIN_FILENO) ::close(fd);
     return bytes;
 }
 
 void write_output(const std::string& path, const byte_string& bytes) {
     if (path == "-") {
-        if (!write_all(STDOUT_FILENO, bytes))
+        if (!write_all(STDOUT_FILENO, bytes.data(), bytes.size()))
             input_error("cannot write standard output: " + std::string(std::strerror(errno)));
         return;
     }

@@ -2,6 +2,7 @@
 // palettes read from and written to files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "interchange/conversion.h"
@@ -18,6 +19,9 @@ void print_message(const std::string& message);
 // Flushes standard output: status when all of it was written, else 1 with a message
 // (a full disk, a closed pipe).
 int finish_output(int status);
+// Writes all of data to fd, going on after a signal; false on an error (errno says
+// which) or when fd takes nothing more.
+bool write_all(int fd, const void* data, std::size_t size);
 // The usage lines of every command.
 std::string usage_lines();
 // Prints the message, the usage lines and a pointer to --help; exits with 2.
@@ -31,8 +35,11 @@ std::string usage_lines();
 std::string display_name(const std::string& path);
 // display_name with control characters shown as \xNN, safe to print on a terminal.
 std::string printable_name(const std::string& path);
-// The whole file ("-" for standard input); exits with a message when it cannot be read.
-byte_string read_input(const std::string& path);
+// Far more than any palette format needs; a larger input is refused, not read.
+inline constexpr std::size_t palette_input_max_bytes = 4 << 20;
+// The whole file ("-" for standard input), of max_bytes at the most; exits with a
+// message when it cannot be read.
+byte_string read_input(const std::string& path, std::size_t max_bytes = palette_input_max_bytes);
 // Writes the bytes with the atomic save ("-" for standard output); exits on failure.
 void write_output(const std::string& path, const byte_string& bytes);
 

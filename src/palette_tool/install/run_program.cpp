@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "palette_tool/tool.h"
+
 extern char** environ;
 
 bool program_exists(const std::string& name) {
@@ -58,12 +60,7 @@ program_output run_program(const std::vector<std::string>& argv, const std::stri
     struct sigaction ignore = {}, old = {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &old);
-    for (std::size_t done = 0; done < input.size();) {
-        const ssize_t n = ::write(to_child[1], input.data() + done, input.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    write_all(to_child[1], input.data(), input.size());  // a child may take less than all
     ::close(to_child[1]);
     ::sigaction(SIGPIPE, &old, nullptr);
     char buffer[4096];
