@@ -2,7 +2,6 @@
 #include "program_run.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "picture_files.h"
 #include "test_files.h"
 
 namespace {
@@ -36,15 +36,10 @@ std::vector<rgb> registers_of(const std::string& path) {
     return registers;
 }
 
-std::vector<std::uint8_t> read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-    if (image.width != 320 || image.height != 200) return {};
-    return pixels;
+// The screenshot's pixels; empty unless it is a 320 x 200 PNG.
+std::vector<std::uint8_t> read_screenshot(const std::string& path) {
+    const test_picture p = read_test_png(path);
+    return p.width == 320 && p.height == 200 ? p.rgb : std::vector<std::uint8_t>{};
 }
 
 }  // namespace
@@ -162,6 +157,6 @@ program_result run_program(const std::string& keys, const std::vector<std::strin
                         &k.pixels, &k.registers) == 4)
             r.keys.push_back(k);
     }
-    r.png_rgb = read_png(dump / "screen.png");
+    r.png_rgb = read_screenshot(dump / "screen.png");
     return r;
 }
