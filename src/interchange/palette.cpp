@@ -50,6 +50,19 @@ std::uint8_t reading_notes::six_bit(int value, bad_input::place where, long at) 
 
 int level_8_bits(dac_color c, int k) { return color_8_bits(k == 0 ? c.red : k == 1 ? c.green : c.blue); }
 
+palette palette_of_8_bit_bytes(const std::uint8_t* rgb, reading_notes& notes) {
+    palette colors;
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        colors[i] = notes.from_8_bits(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    return colors;
+}
+
+void put_8_bit_bytes(const palette& colors, std::uint8_t* rgb) {
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            rgb[3 * i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(level_8_bits(colors[i], k));
+}
+
 std::string printf_8_bits(const char* pattern, dac_color c) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, level_8_bits(c, 0), level_8_bits(c, 1), level_8_bits(c, 2));

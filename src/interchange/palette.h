@@ -64,6 +64,10 @@ struct terminal_extras {
 
 // Component k (0 red, 1 green, 2 blue) of a six-bit colour, in eight bits.
 int level_8_bits(dac_color c, int k);
+// The 16 colours of 48 bytes, red, green and blue in eight bits each, rounded.
+palette palette_of_8_bit_bytes(const std::uint8_t* rgb, reading_notes& notes);
+// The 16 colours as 48 bytes, red, green and blue in eight bits each.
+void put_8_bit_bytes(const palette& colors, std::uint8_t* rgb);
 // The eight-bit red, green and blue of c through a printf pattern of three ints.
 std::string printf_8_bits(const char* pattern, dac_color c);
 // A six-bit colour's eight-bit form as "#rrggbb" (lower case).

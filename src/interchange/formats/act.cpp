@@ -17,17 +17,12 @@ palette read_act(const byte_string& bytes, reading_notes& notes) {
         if (count < 16 && count != 0)
             fail_at_byte(768, "holds " + std::to_string(count) + " colours; a palette needs 16");
     }
-    palette colors;
-    for (std::size_t i = 0; i < color_text_registers; ++i)
-        colors[i] = notes.from_8_bits(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
-    return colors;
+    return palette_of_8_bit_bytes(bytes.data(), notes);
 }
 
 byte_string write_act(const palette& colors, const terminal_extras&) {
     byte_string out(act_table_bytes, 0);
-    for (std::size_t i = 0; i < color_text_registers; ++i)
-        for (int k = 0; k < 3; ++k)
-            out[3 * i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(level_8_bits(colors[i], k));
+    put_8_bit_bytes(colors, out.data());
     out.insert(out.end(), {0x00, 0x10, 0xFF, 0xFF});  // 16 colours, none transparent
     return out;
 }

@@ -1,6 +1,5 @@
 // A PNG swatch strip: 16 squares in register order, written as an indexed PNG whose
 // palette holds the 16 colours; reading takes the first 16 of any indexed PNG's palette.
-#include "color/color_levels.h"
 #include "interchange/format_codec.h"
 #include "interchange/text_input.h"
 #include "platform/script/png_file.h"
@@ -22,19 +21,12 @@ palette read_png(const byte_string& bytes, reading_notes& notes) {
     if (count > color_text_registers)
         notes.warnings.push_back("the PNG's palette holds " + std::to_string(count) +
                                  " colours; the first 16 are taken");
-    palette colors;
-    for (std::size_t i = 0; i < color_text_registers; ++i)
-        colors[i] = notes.from_8_bits(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-    return colors;
+    return palette_of_8_bit_bytes(rgb.data(), notes);
 }
 
 byte_string write_png(const palette& colors, const terminal_extras&) {
     std::uint8_t rgb[3 * color_text_registers];
-    for (std::size_t i = 0; i < color_text_registers; ++i) {
-        rgb[3 * i] = color_8_bits(colors[i].red);
-        rgb[3 * i + 1] = color_8_bits(colors[i].green);
-        rgb[3 * i + 2] = color_8_bits(colors[i].blue);
-    }
+    put_8_bit_bytes(colors, rgb);
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(strip_width) * swatch_pixels);
     for (std::size_t p = 0; p < indexes.size(); ++p)
         indexes[p] = static_cast<std::uint8_t>(p % strip_width / swatch_pixels);
