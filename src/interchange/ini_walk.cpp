@@ -9,6 +9,11 @@ bool split_pair(std::string_view line, char separator, std::string_view& key, st
     return true;
 }
 
+std::string_view key_file_line(std::string_view raw) {
+    const std::string_view line = trim(raw);
+    return line.starts_with('#') || line.starts_with(';') ? std::string_view{} : line;
+}
+
 bool section_of(std::string_view line, std::string& section) {
     if (!line.starts_with('[') || !line.ends_with(']')) return false;
     section = std::string(trim(line.substr(1, line.size() - 2)));

@@ -10,6 +10,10 @@
 // "key = value" or "key: value": the key and the value, trimmed; false if there is no separator.
 bool split_pair(std::string_view line, char separator, std::string_view& key, std::string_view& value);
 
+// A line of a key file (Qt's and GLib's), trimmed; empty where the whole line is a
+// comment, which starts with # or ;.
+std::string_view key_file_line(std::string_view raw);
+
 // The name of a "[section]" line, or false.
 bool section_of(std::string_view line, std::string& section);
 

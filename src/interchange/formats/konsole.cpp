@@ -7,11 +7,7 @@ TINCTOR_FORMAT_CODEC(konsole)
 
 palette read_konsole(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
-    const auto uncommented = [](std::string_view raw) {
-        const std::string_view line = trim(raw);
-        return line.starts_with('#') || line.starts_with(';') ? std::string_view{} : line;
-    };
-    for_each_entry(bytes, uncommented, "not 'key=value'", [&](const ini_entry& e) {
+    for_each_entry(bytes, key_file_line, "not 'key=value'", [&](const ini_entry& e) {
         std::string_view value = e.value;
         const long number = e.line;
         if (e.key != "Color" || !e.section.starts_with("Color") || e.section.size() < 6) return;

@@ -38,11 +38,7 @@ bool is_scheme_key(std::string_view key) { return key.starts_with("Color") || ke
 palette read_xfce4_terminal(const byte_string& bytes, reading_notes& notes) {
     ansi_palette out;
     bool palette_seen = false, scheme_seen = false;
-    const auto uncommented = [](std::string_view raw) {
-        const std::string_view line = trim(raw);
-        return line.starts_with('#') || line.starts_with(';') ? std::string_view{} : line;
-    };
-    for_each_entry(bytes, uncommented, "not 'key=value'", [&](const ini_entry& e) {
+    for_each_entry(bytes, key_file_line, "not 'key=value'", [&](const ini_entry& e) {
         scheme_seen = scheme_seen || is_scheme_key(e.key);
         if (e.key != "ColorPalette" || palette_seen) return;
         read_palette(e.value, e.line, out, notes);
