@@ -50,12 +50,7 @@ TEST(PaletteCheck, ReportsFailuresFirstAndExitsLikeALinter) {
 TEST(PaletteCheck, UsageErrorsExitWith2AndBadInputWith1) {
     scratch_dir dir;
     write_text(dir / "vga.hex", vga_hex);
-    struct case_row {
-        std::vector<std::string> args;
-        int exit_code;
-        std::string message;
-    };
-    const case_row cases[] = {
+    const refused_case cases[] = {
         {{"check"}, 2, "check takes one FILE"},
         {{"check", "vga.hex", "vga.hex"}, 2, "check takes one FILE"},
         {{"check", "--cvd=green", "vga.hex"}, 2, "--cvd takes protan, deutan, tritan or all, not 'green'"},

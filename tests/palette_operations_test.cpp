@@ -124,12 +124,8 @@ TEST(PaletteOperations, SetTakesTheEditorsHexadecimalSixBitValues) {
 // A bad register, value or count of operands is bad usage (2) and an unreadable
 // input bad input (1); either way the output is not touched and nothing is added.
 TEST(PaletteOperations, BadOperandsWriteNothing) {
-    struct case_row {
-        std::vector<std::string> args;  // before INPUT OUTPUT
-        int exit_code;
-        std::string message;
-    };
-    const case_row cases[] = {
+    const refused_case cases[] = {
+        // the arguments before INPUT OUTPUT
         {{"swap", "0", "16"}, 2, "B must be a register from 0 to 15, not '16'"},
         {{"swap", "-1", "3"}, 2, "invalid option -- '1'"},
         {{"copy", "x", "3"}, 2, "FROM must be a register from 0 to 15, not 'x'"},
@@ -153,10 +149,7 @@ TEST(PaletteOperations, BadOperandsWriteNothing) {
         std::vector<std::string> args = c.args;
         if (args.back() != "missing.dac") args.push_back("in.dac");
         args.push_back("keep.dac");
-        const palette_run r = run_palette(args, "", dir.path());
-        EXPECT_EQ(r.exit_code, c.exit_code) << c.message << ": " << r.err;
-        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
-        EXPECT_EQ(read_text(dir / "keep.dac"), "old") << c.message;
+        expect_refused(args, c, dir, "keep.dac");
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.dac", "keep.dac"}));
 }

@@ -1,6 +1,8 @@
 // tinctor-palette run as a subprocess, its standard streams read back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -28,4 +30,23 @@ inline palette_run run_palette(const std::vector<std::string>& args, const std::
 
 inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A command line tinctor-palette refuses: the exit status it must give and a part of
+// what it must say on standard error.
+struct refused_case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message;
+};
+
+// Runs args in dir, where the file kept holds "old": the exit status and message must
+// be c's, and kept must hold "old" still. What it printed, for more checks.
+inline palette_run expect_refused(const std::vector<std::string>& args, const refused_case& c,
+                                  const scratch_dir& dir, const std::string& kept) {
+    const palette_run r = run_palette(args, "", dir.path());
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.message << ": " << r.err;
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_EQ(read_text(dir / kept), "old") << c.message;
+    return r;
 }

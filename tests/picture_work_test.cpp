@@ -132,12 +132,7 @@ TEST(FromImage, PicturesThatAreNotOrBadUsageWriteNothing) {
     write_bytes(dir / "cut.jpg", {jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() / 2)});
     write_bytes(dir / "text.png", {'h', 'e', 'l', 'l', 'o'});
     write_bytes(dir / "keep.dac", {'o', 'l', 'd'});
-    struct case_row {
-        std::vector<std::string> args;
-        int exit_code;
-        std::string message;
-    };
-    const case_row cases[] = {
+    const refused_case cases[] = {
         {{"text.png"}, 1, "tinctor-palette: text.png: not a PNG, JPEG, BMP or PCX picture\n"},
         {{"cut.png"}, 1, "tinctor-palette: cut.png: the file ends inside the picture\n"},
         {{"cut.jpg"}, 1, "tinctor-palette: cut.jpg: damaged JPEG: Premature end of JPEG file\n"},
@@ -153,10 +148,10 @@ TEST(FromImage, PicturesThatAreNotOrBadUsageWriteNothing) {
         std::vector<std::string> args = {"from-image"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.push_back("keep.dac");
-        const palette_run r = run_palette(args, "", dir.path());
-        EXPECT_EQ(r.exit_code, c.exit_code) << c.message << r.err;
-        EXPECT_TRUE(c.exit_code == 1 ? r.err == c.message : contains(r.err, c.message)) << r.err;
-        EXPECT_EQ(read_text(dir / "keep.dac"), "old");
+        const palette_run r = expect_refused(args, c, dir, "keep.dac");
+        if (c.exit_code == 1) {
+            EXPECT_EQ(r.err, c.message);  // the message alone, no usage lines
+        }
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.jpg", "cut.png", "good.jpg", "good.png",
                                                        "keep.dac", "text.png"}));
@@ -296,12 +291,7 @@ TEST(Preview, BadPaletteOrPictureOrUsageWritesNothing) {
     write_bytes(dir / "bad.dac", {1, 2, 3});
     ASSERT_TRUE(write_test_png(dir / "ok.png", blank_picture(2, 2)));
     write_bytes(dir / "keep.png", {'o', 'l', 'd'});
-    struct case_row {
-        std::vector<std::string> args;
-        int exit_code;
-        std::string message;
-    };
-    const case_row cases[] = {
+    const refused_case cases[] = {
         {{"--dither", "random", "p.dac", "ok.png"},
          2,
          "--dither takes ordered, diffusion or none, not 'random'"},
@@ -316,10 +306,7 @@ TEST(Preview, BadPaletteOrPictureOrUsageWritesNothing) {
         std::vector<std::string> args = {"preview"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.push_back("keep.png");
-        const palette_run r = run_palette(args, "", dir.path());
-        EXPECT_EQ(r.exit_code, c.exit_code) << c.message << r.err;
-        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
-        EXPECT_EQ(read_text(dir / "keep.png"), "old");
+        expect_refused(args, c, dir, "keep.png");
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad.dac", "keep.png", "ok.png", "p.dac"}));
 }
