@@ -97,10 +97,24 @@ GNOME_TERMINAL_PROFILE = ("/org/gnome/terminal/legacy/profiles:/"
 OUTER_TERMINAL_ENV = {"KONSOLE_VERSION": "221203", "KONSOLE_DBUS_SESSION": "/Sessions/1",
                       "KITTY_WINDOW_ID": "1"}
 
+# What Konsole puts in its programs' environment: gone over ssh, where only its
+# XTVERSION answer still tells what it is.
+KONSOLE_ENV = ["KONSOLE_VERSION", "KONSOLE_DBUS_SESSION", "KONSOLE_DBUS_SERVICE",
+               "KONSOLE_DBUS_WINDOW", "COLORTERM"]
+
+
+def scrubbed(a, unset=(), **values):
+    """argv run with the variables unset removed and values set, inside the terminal
+    (after the terminal or multiplexer has put its own there)."""
+    return (["env"] + [x for v in unset for x in ("-u", v)]
+            + [f"{k}={v}" for k, v in values.items()] + a)
+
+
 # Each terminal: how to start a command in a window of g = (columns, rows), and its
 # version. "private_home": started with a HOME of its own (its settings and D-Bus
-# state), holding "home_files"; "no_altscreen": shows no alternate screen, so nothing of the normal screen
-# can outlive a program; "drawn": what the program must draw with there.
+# state), holding "home_files"; "no_altscreen": shows no alternate screen, so nothing of
+# the normal screen can outlive a program; "drawn": what the program must draw with
+# there; "extra": left out of a full run (--only names it).
 TERMINALS = {
     "xterm": {
         "argv": lambda a, g: ["xterm", "-geometry", "%dx%d" % g, "-title", TITLE, "-e"] + a,
@@ -155,6 +169,13 @@ TERMINALS = {
                            "-p", "TerminalRows=%d" % g[1], "-p", "ScrollBarPosition=2", "-e"] + a,
         "version": ["dpkg-query", "-W", "-f=${Version}", "konsole"],
     },
+    # Konsole as over ssh: none of its variables, only its XTVERSION answer says
+    # Konsole, which takes no palette set: the swatches must be 24-bit
+    "konsole-no-env": {
+        "argv": lambda a, g: TERMINALS["konsole"]["argv"](scrubbed(a, KONSOLE_ENV), g),
+        "version": ["dpkg-query", "-W", "-f=${Version}", "konsole"],
+        "drawn": "24-bit",
+    },
     "kitty": {
         "argv": lambda a, g: ["kitty", "-o", "initial_window_width=%dc" % g[0], "-o",
                            "initial_window_height=%dc" % g[1], "-o", "remember_window_size=no",
@@ -178,6 +199,18 @@ TERMINALS = {
                                           "/dev/null"] + a, g),
         "version": ["screen", "-v"],
         "no_altscreen": True,  # screen's default: altscreen off
+    },
+    # screen hidden from the program (no STY or WINDOW, TERM set by a shell start-up
+    # file): only its DA2 answer tells, and the swatches must still take the outer
+    # xterm's palette through screen
+    "screen-hidden": {
+        "argv": lambda a, g: inner_xterm(["screen", "-q", "-S", PLACES["socket"], "-c",
+                                          "/dev/null"]
+                                         + scrubbed(a, ["STY", "WINDOW"],
+                                                    TERM="xterm-256color"), g),
+        "version": ["screen", "-v"],
+        "no_altscreen": True,
+        "drawn": "entries",
     },
     "screen-altscreen": {
         "argv": lambda a, g: inner_xterm(["screen", "-q", "-S", PLACES["socket"], "-c",

@@ -235,6 +235,33 @@ class ReadRow(unittest.TestCase):
 
 
 
+class Scrubbed(unittest.TestCase):
+    def test_the_hiding_set_ups_clear_the_variables_just_before_the_program(self):
+        import subprocess
+        import hosts
+        left = {"KONSOLE_VERSION": "221203", "KONSOLE_DBUS_SESSION": "/Sessions/1",
+                "KONSOLE_DBUS_SERVICE": ":1.5", "KONSOLE_DBUS_WINDOW": "/Windows/1",
+                "COLORTERM": "truecolor", "STY": "12.pts-1.host", "WINDOW": "0",
+                "TERM": "screen.xterm-256color", "KITTY_WINDOW_ID": "1"}
+        cases = [("konsole-no-env", {"TERM": "screen.xterm-256color", "STY": "12.pts-1.host",
+                                     "WINDOW": "0", "KITTY_WINDOW_ID": "1"}),
+                 ("screen-hidden", {"TERM": "xterm-256color", "KITTY_WINDOW_ID": "1",
+                                    "KONSOLE_VERSION": "221203", "COLORTERM": "truecolor",
+                                    "KONSOLE_DBUS_SESSION": "/Sessions/1",
+                                    "KONSOLE_DBUS_SERVICE": ":1.5",
+                                    "KONSOLE_DBUS_WINDOW": "/Windows/1"})]
+        for name, want in cases:
+            with self.subTest(name):
+                # what the terminal (or screen inside it) runs: the program last, the
+                # environment changed by the words before it
+                cmd = hosts.command(name, ["/usr/bin/env"])
+                inner = cmd[cmd.index("env"):]
+                out = subprocess.run(inner, env=dict(left, PATH="/usr/bin:/bin"),
+                                     capture_output=True, text=True, check=True).stdout
+                seen = dict(line.split("=", 1) for line in out.splitlines())
+                self.assertEqual({k: v for k, v in seen.items() if k in left}, want)
+
+
 class ReplySequences(unittest.TestCase):
     def test_replies_split_and_timed_by_the_chunk_that_completed_them(self):
         # XTVERSION split over two reads, then DA2 and DA1 in a third
