@@ -42,7 +42,8 @@ constexpr model_theme console_theme = {hex(0x000000), hex(0xaa0000), hex(0x00aa0
 // As measured in xterm 379, st 0.9, alacritty 0.11, VTE 0.70 (xfce4-terminal), Konsole
 // 22.12, and tmux 3.3a and GNU screen 4.9 inside xterm (docs/terminals/findings.md of the
 // terminal matrix, and the report of the program tried in them), unless a comment says
-// guessed. The themes are each terminal's default where its answer for ANSI 1 was
+// guessed. Their answers to DA1, DA2 and XTVERSION are the identity findings' bytes. The
+// themes are each terminal's default where its answer for ANSI 1 was
 // measured and otherwise a plausible one: what matters to the tests is that they differ
 // from the VGA's colours. The default foregrounds are guessed.
 // clang-format off
@@ -74,13 +75,13 @@ const std::array<terminal_traits, 10> terminal_models = with_kind_traits({{
      .theme = &xterm_theme, .default_foreground = hex(0xe5e5e5), .default_background = hex(0x000000)},
     // Up to seven pairs; a sequence with eight or more is ignored whole (guessed: an OSC
     // 104 of eight or more indexes alike).
-    {.name = "alacritty", .term = "alacritty", .kind = term_kind::alacritty, .environment = {"ALACRITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
+    {.name = "alacritty", .term = "alacritty", .kind = term_kind::alacritty, .secondary_reply = "\033[>0;1700;1c", .environment = {"ALACRITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
      .attributes_reply = "\033[?6c", .osc4_pairs = 7, .drops_longer_osc4 = true, .dcs = dcs_handling::ends_at_escape,
      .theme = &tomorrow_theme, .default_foreground = hex(0xc5c8c6), .default_background = hex(0x1d1f21)},
     // An OSC body over 4,096 bytes is dropped whole: 4,099 bytes in all (ESC ] and BEL
     // around 4,096) were applied in gnome-terminal and 4,100 dropped in xfce4-terminal.
     // The theme and the white background are gnome-terminal's (xfce4-terminal's differ).
-    {.name = "vte", .kind = term_kind::vte, .secondary_reply = "\033[>65;7002;1c", .environment = {"VTE_VERSION=7002", "COLORTERM=truecolor"},
+    {.name = "vte", .kind = term_kind::vte, .secondary_reply = "\033[>65;7006;1c", .environment = {"VTE_VERSION=7006", "COLORTERM=truecolor"},
      .attributes_reply = "\033[?65;1;9c", .osc_limit = 4096, .dcs = dcs_handling::ends_at_escape,
      .theme = &tango_theme, .default_foreground = hex(0x171421), .default_background = hex(0xffffff)},
     // Answers every query, but only the first of one OSC 4, in BEL; ignores every OSC 4

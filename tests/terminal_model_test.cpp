@@ -621,21 +621,27 @@ TEST(Identity, AMultiplexerIsKnownByItsAnswer) {
 // GNU screen with a TERM that hides it and none of its variables (a TERM set in the
 // shell's start-up file): the colours, asked outside it, are dropped; once its secondary
 // attributes say screen they are asked again through it, and the swatches go to the
-// palette of the terminal outside.
+// palette of the terminal outside. Its answers come before the first frame, or after it
+// (a slow link): then the frame already drawn is drawn again as screen needs.
 TEST(Identity, ScreenHiddenByItsEnvironmentIsAskedThroughIt) {
-    terminal_traits inside = terminal_model_named("screen");
-    inside.term = "xterm-256color";
-    inside.environment = {};
-    fake_terminal_options options;
-    options.model = &inside;
-    fake_terminal t({}, options);
-    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
-    t.run_for(300);
-    for (int e = 16; e < 32; ++e) EXPECT_TRUE(t.model().entry_set(e)) << e;
-    expect_swatches(t.model(), editor_view{}, "at start");
-    t.type("q");
-    EXPECT_EQ(t.wait_exit(), 0);
-    expect_terminal_back(t);
+    for (const int delay_ms : {0, 100}) {
+        terminal_traits inside = terminal_model_named("screen");
+        inside.term = "xterm-256color";
+        inside.environment = {};
+        fake_terminal_options options;
+        options.model = &inside;
+        options.answer_delay_ms = delay_ms;
+        fake_terminal t({}, options);
+        ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+        t.run_for(300 + delay_ms);
+        for (int e = 16; e < 32; ++e)
+            EXPECT_TRUE(t.model().entry_set(e)) << e << ", answers late by " << delay_ms;
+        expect_swatches(t.model(), editor_view{}, delay_ms ? "answers late" : "answers at once");
+        expect_text(t.model(), editor_view{}, delay_ms ? "answers late" : "answers at once");
+        t.type("q");
+        EXPECT_EQ(t.wait_exit(), 0);
+        expect_terminal_back(t);
+    }
 }
 
 // A terminal whose variables did not come with it (over ssh) and whose secondary

@@ -96,7 +96,7 @@ void identified(term_frontend& f) {
     f.kind = said;
     f.link.set_kind(said);
     const term_traits& t = term_traits_of(said);
-    if (!f.presenter.path_chosen()) f.presenter.set_traits(t);
+    f.presenter.set_traits(t);
     if (t.through_dcs && f.query.asked_any() && !f.query.asked_through_screen()) {
         std::string again;
         f.query.ask_again_through_screen(again, term_now_ms());

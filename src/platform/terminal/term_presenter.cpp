@@ -30,6 +30,15 @@ constexpr std::size_t pace_max_bytes = 512;
 
 }  // namespace
 
+void term_presenter::set_traits(const term_traits& traits) {
+    traits_ = &traits;
+    if (!path_chosen_) return;
+    if (options_.erase_uses_background == traits.erases_with_background &&
+        options_.through_screen == traits.through_dcs && options_.whole_cells == !traits.draws_blocks)
+        return;
+    new_renderer(options_.path);
+}
+
 void term_presenter::set_path(term_color_path path) {
     if (path_chosen_ && path == options_.path) return;
     if (path_chosen_) {
@@ -40,6 +49,10 @@ void term_presenter::set_path(term_color_path path) {
         dirty_ = true;
         return;
     }
+    new_renderer(path);
+}
+
+void term_presenter::new_renderer(term_color_path path) {
     // Entries the old renderer borrowed stay borrowed: the restore gives them back.
     const std::bitset<vga_registers> borrowed = renderer_.defined_entries();
     path_chosen_ = true;

@@ -17,8 +17,9 @@ class term_presenter {
 public:
     term_presenter(term_palette_link& link, const term_color_query& query) : link_(link), query_(query) {}
 
-    // What the terminal is, as far as it is known; before mode 19 is first drawn.
-    void set_traits(const term_traits& traits) { traits_ = &traits; }
+    // What the terminal is, as far as it is known. Known only after mode 19 was first
+    // drawn, a terminal that must be drawn otherwise has everything drawn again its way.
+    void set_traits(const term_traits& traits);
     // How mode 19 is drawn; a change of path draws what it shows otherwise again.
     void set_path(term_color_path path);
     bool path_chosen() const { return path_chosen_; }
@@ -71,6 +72,9 @@ public:
     bool line_open() const { return line_open_; }
 
 private:
+    // A renderer for path and the terminal's traits, everything to draw again.
+    void new_renderer(term_color_path path);
+
     long pace_deadline() const;
     std::size_t pace_every_bytes() const;
     std::string build_frame();
