@@ -1,9 +1,8 @@
 // The format table and the choice of a format from a name, a path or the content.
 #include "interchange/formats.h"
 
-#include <cctype>
-
 #include "interchange/format_codec.h"
+#include "interchange/text_input.h"
 
 // The formats, one row each, in the order --list-formats gives them: the name, the
 // file in formats/ that holds its reader, writer and recogniser (read_ID, write_ID
@@ -65,13 +64,7 @@ constexpr palette_format table[] = {TINCTOR_FORMATS(TINCTOR_ROW)};
 #undef read_write
 
 bool ends_with_ignoring_case(std::string_view text, std::string_view end) {
-    if (text.size() < end.size()) return false;
-    text = text.substr(text.size() - end.size());
-    for (std::size_t i = 0; i < end.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(end[i])))
-            return false;
-    return true;
+    return text.size() >= end.size() && same_ignoring_case(text.substr(text.size() - end.size()), end);
 }
 
 }  // namespace

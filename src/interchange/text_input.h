@@ -23,6 +23,7 @@ std::vector<text_line> split_lines(std::string_view text);
 std::string_view trim(std::string_view text);
 // text with what follows the first mark removed, then trimmed.
 std::string_view before_comment(std::string_view text, char mark);
+bool same_ignoring_case(std::string_view a, std::string_view b);      // ASCII letters
 bool starts_with_word(std::string_view text, std::string_view word);  // ignoring case
 // text with a # comment removed, where the # is not inside quotes (TOML and YAML), trimmed.
 std::string_view before_unquoted_comment(std::string_view text);
