@@ -30,9 +30,9 @@ std::vector<std::uint8_t> odd_palette() {
     return file;
 }
 
-fake_terminal_options on_model(const char* name, const scratch_dir& dir) {
+fake_terminal_options on_model(const terminal_traits& model, const scratch_dir& dir) {
     fake_terminal_options o;
-    o.model = &terminal_model_named(name);
+    o.model = &model;
     o.cwd = dir.path();
     o.program = "/bin/sh";
     return o;
@@ -44,19 +44,27 @@ TEST(Capture, WhatApplySetsComesBackExactly) {
     enum outcome { same, its_own, none };
     struct row {
         const char* model;
-        outcome back;  // the palette applied, the terminal's own colours, or no answer
+        outcome back;         // the palette applied, the terminal's own colours, or no answer
+        bool hidden = false;  // with a TERM that says nothing and none of its variables
     };
     // tmux answers only for the colours its pane set, without the index: after apply
-    // that is all 16, in the order asked. screen passes queries and answers through.
-    // Konsole takes no colour from OSC 4 but answers with its own.
-    const row rows[] = {{"xterm", same}, {"st", same},     {"alacritty", same},  {"vte", same},
-                        {"tmux", same},  {"screen", same}, {"konsole", its_own}, {"linux", none}};
+    // that is all 16, in the order asked. screen passes queries and answers through, and
+    // says what it is when its environment does not. Konsole takes no colour from OSC 4
+    // but answers with its own.
+    const row rows[] = {{"xterm", same},      {"st", same},    {"alacritty", same},
+                        {"vte", same},        {"tmux", same},  {"screen", same},
+                        {"konsole", its_own}, {"linux", none}, {"screen", same, true}};
     for (const auto& row : rows) {
         scratch_dir dir;
         write_bytes(dir / "x.pal", odd_palette());
         const std::string tool = TINCTOR_PALETTE;
+        terminal_traits model = terminal_model_named(row.model);
+        if (row.hidden) {
+            model.term = "xterm-256color";
+            model.environment = {};
+        }
         fake_terminal t({"-c", tool + " apply x.pal && " + tool + " capture back.pal; echo \"exit=$?\""},
-                        on_model(row.model, dir));
+                        on_model(model, dir));
         EXPECT_EQ(t.wait_exit(), 0) << row.model;
         EXPECT_TRUE(same_settings(t.settings_now(), t.settings_before())) << row.model;
         if (row.back == none) {

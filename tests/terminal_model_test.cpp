@@ -633,7 +633,13 @@ TEST(Identity, ScreenHiddenByItsEnvironmentIsAskedThroughIt) {
         options.answer_delay_ms = delay_ms;
         fake_terminal t({}, options);
         ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
-        t.run_for(300 + delay_ms);
+        t.settle_until(
+            [](const terminal_model& m) {
+                for (int e = 16; e < 32; ++e)
+                    if (!m.entry_set(e)) return false;
+                return true;
+            },
+            3000);
         for (int e = 16; e < 32; ++e)
             EXPECT_TRUE(t.model().entry_set(e)) << e << ", answers late by " << delay_ms;
         expect_swatches(t.model(), editor_view{}, delay_ms ? "answers late" : "answers at once");

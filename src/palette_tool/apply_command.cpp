@@ -16,7 +16,7 @@ int run_apply(int argc, char** argv) {
     if (argc - optind != 1) usage_error("apply takes one FILE");
     const loaded_palette loaded = load_input(argv[optind], from);
     open_terminal("apply");
-    term_palette_link link(term_session_kind());
+    term_palette_link link(ask_terminal_kind());
     std::string out;
     link.append_text_registers(out, registers_of(loaded.colors));
     const bool written = write_terminal(out);

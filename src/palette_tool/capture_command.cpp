@@ -1,10 +1,9 @@
 // tinctor-palette capture: asks the running terminal for its 16 colours (OSC 4) and its
-// foreground and background (OSC 10 and 11), through the front end's query and reply
-// decoder, and writes them in any format. A silent terminal is given up on quickly;
-// the terminal is restored and answers that come late are dropped with the input.
+// foreground and background (OSC 10 and 11), and what it is, through the front end's
+// query and reply decoder, and writes them in any format. A silent terminal is given
+// up on quickly; the terminal is restored and answers that come late are dropped with
+// the input.
 #include <getopt.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <bitset>
 #include <cstdio>
@@ -25,18 +24,31 @@ constexpr long longest_wait_ms = 2000;
 
 struct answers {
     term_color_query query;
+    term_identity identity;
     bool dynamic_known[2] = {false, false};  // OSC 10, 11
     vga_rgb dynamic[2]{};
 };
 
-// Sends the queries and reads the answers until the device attributes (or, inside GNU
-// screen, which answers those itself, all 18 colours) have come, or the terminal is silent.
-void ask_terminal(answers& a, bool through_screen) {
+// The foreground and background queries not answered yet, through screen or not.
+void ask_dynamic(const answers& a, std::string& out, bool through_screen) {
+    for (int k = 0; k < 2; ++k) {
+        if (a.dynamic_known[k]) continue;
+        const std::string q = k == 0 ? "\033]10;?\a" : "\033]11;?\a";
+        out += through_screen ? "\033P" + q + "\033\\" : q;
+    }
+}
+
+// Sends the queries, with those of the editor for what the terminal is, and reads the
+// answers until the device attributes (or, inside GNU screen, which answers those
+// itself, all 18 colours) have come, or the terminal is silent. Colours asked outside
+// screen are asked again through it when its answers say it is screen after all.
+void ask_terminal(answers& a) {
     std::bitset<vga_registers> entries;
     for (int i = 0; i < color_text_registers; ++i) entries.set(static_cast<std::size_t>(i));
-    std::string out;
-    for (const char* q : {"\033]10;?\a", "\033]11;?\a"})
-        out += through_screen ? "\033P" + std::string(q) + "\033\\" : std::string(q);
+    a.identity.by_environment = term_session_kind();
+    bool through_screen = term_traits_of(a.identity.kind()).through_dcs;
+    std::string out = term_traits_of(a.identity.kind()).answers_queries ? "\033[>0q\033[>c" : "";
+    ask_dynamic(a, out, through_screen);
     a.query.ask(out, entries, term_now_ms(), through_screen);
     if (!write_terminal(out)) return;
     term_input_decoder decoder;
@@ -49,22 +61,23 @@ void ask_terminal(answers& a, bool through_screen) {
         const long silent_left = a.query.heard_at_ms() + silence_ms - now;
         const long total_left = a.query.asked_at_ms() + longest_wait_ms - now;
         if (silent_left <= 0 || total_left <= 0) return;
-        pollfd fds[2] = {{term_session_fd(), POLLIN, 0}, {term_session_signal_fd(), POLLIN, 0}};
-        ::poll(fds, 2, static_cast<int>(std::min(silent_left, total_left)));
-        if (const term_signals s = term_session_take_signals(); s.end != 0) {
-            term_session_restore();
-            term_session_end_by(s.end);
-        }
         std::uint8_t buffer[512];
-        const ssize_t n = ::read(term_session_fd(), buffer, sizeof buffer);
-        if (n <= 0) continue;
+        const std::size_t n = read_terminal(buffer, sizeof buffer, std::min(silent_left, total_left));
+        if (n == 0) continue;
         a.query.heard(term_now_ms());
         events.clear();
-        decoder.feed(buffer, static_cast<std::size_t>(n), events);
+        decoder.feed(buffer, n, events);
         for (const auto& e : events) {
             if (e.kind == term_event::dynamic_color_reply) {
                 a.dynamic_known[e.index - 10] = true;
                 a.dynamic[e.index - 10] = e.color;
+            } else if (a.identity.take(e)) {
+                if (through_screen || !term_traits_of(a.identity.kind()).through_dcs) continue;
+                through_screen = true;
+                std::string again;
+                ask_dynamic(a, again, true);
+                a.query.ask_again_through_screen(again, term_now_ms());
+                if (!write_terminal(again)) return;
             } else {
                 a.query.take(e);
             }
@@ -88,9 +101,9 @@ int run_capture(int argc, char** argv) {
     to = output_format(to, output);
 
     open_terminal("capture");
-    const term_kind kind = term_session_kind();
     answers a;
-    ask_terminal(a, kind == term_kind::gnu_screen);
+    ask_terminal(a);
+    const term_kind kind = a.identity.kind();
     term_session_restore();  // drops what is unread, a late answer with it
 
     int known = 0;

@@ -5,9 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "palette_tool/tool.h"
+#include "platform/terminal/term_input.h"
 #include "platform/terminal/term_session.h"
+
+namespace {
+
+// A terminal that has said nothing this long after the identity queries says nothing.
+constexpr long identity_silence_ms = 100;
+
+}  // namespace
 
 void open_terminal(const char* command) {
     if (!term_session_open())
@@ -34,6 +43,42 @@ bool write_terminal(const std::string& bytes) {
         ::poll(&p, 1, static_cast<int>(left));
     }
     return true;
+}
+
+std::size_t read_terminal(std::uint8_t* buffer, std::size_t size, long wait_ms) {
+    pollfd fds[2] = {{term_session_fd(), POLLIN, 0}, {term_session_signal_fd(), POLLIN, 0}};
+    ::poll(fds, 2, static_cast<int>(wait_ms));
+    if (const term_signals s = term_session_take_signals(); s.end != 0) {
+        term_session_restore();
+        term_session_end_by(s.end);
+    }
+    const ssize_t n = ::read(term_session_fd(), buffer, size);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+term_kind ask_terminal_kind() {
+    term_identity identity;
+    identity.by_environment = term_session_kind();
+    if (!term_traits_of(identity.by_environment).answers_queries) return identity.by_environment;
+    // The device attributes last: their answer says the others have come.
+    if (!write_terminal("\033[>0q\033[>c\033[c")) return identity.kind();
+    term_input_decoder decoder;
+    decoder.expect_replies(true);
+    std::vector<term_event> events;
+    for (long heard = term_now_ms();;) {
+        const long left = heard + identity_silence_ms - term_now_ms();
+        if (left <= 0) return identity.kind();
+        std::uint8_t buffer[256];
+        const std::size_t n = read_terminal(buffer, sizeof buffer, left);
+        if (n == 0) continue;
+        heard = term_now_ms();
+        events.clear();
+        decoder.feed(buffer, n, events);
+        for (const term_event& e : events) {
+            identity.take(e);
+            if (e.kind == term_event::device_attributes) return identity.kind();
+        }
+    }
 }
 
 vga_device::palette registers_of(const palette& colors) {

@@ -108,11 +108,7 @@ void take_events(term_frontend& f, const std::vector<term_event>& events) {
     for (const auto& e : events) {
         if (e.kind == term_event::key) {
             for (int i = 0; i < e.count; ++i) f.keys.push_back(e.codes[i]);
-        } else if (e.kind == term_event::secondary_attributes) {
-            f.identity.by_secondary = term_kind_from_secondary(e.index);
-            identified(f);
-        } else if (e.kind == term_event::version_reply) {
-            f.identity.by_version = term_kind_from_version(e.reported);
+        } else if (f.identity.take(e)) {
             identified(f);
         } else if (e.kind == term_event::mode_report) {
             // What mode 1036 was, to be put back as it was: a saved value would be shared

@@ -60,6 +60,16 @@ term_kind term_kind_from_version(std::string_view version) {
     return term_kind::other;
 }
 
+bool term_identity::take(const term_event& event) {
+    if (event.kind == term_event::version_reply)
+        by_version = term_kind_from_version(event.reported);
+    else if (event.kind == term_event::secondary_attributes)
+        by_secondary = term_kind_from_secondary(event.index);
+    else
+        return false;
+    return true;
+}
+
 term_kind term_identity::kind() const {
     if (term_traits_of(by_secondary).multiplexer) return by_secondary;
     for (term_kind k : {by_version, by_secondary, by_environment})

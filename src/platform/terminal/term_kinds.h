@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/terminal/term_input.h"
+
 enum class term_kind {
     xterm,
     vte,
@@ -58,6 +60,8 @@ struct term_identity {
     term_kind by_version = term_kind::other;
     term_kind by_secondary = term_kind::other;
     term_kind by_environment = term_kind::other;
+    // Takes what an answer says, if it is a version or secondary attributes; says whether.
+    bool take(const term_event& event);
     // The answers before the environment, which a multiplexer inherits from the terminal
     // it was started in; and a multiplexer's own secondary attributes before a version,
     // which may be the terminal's outside passed through.
