@@ -14,11 +14,14 @@ _tinctor_palette() {
 
     # Rows of OPTION, ARGUMENT (empty for none) and DESCRIPTION, split at tabs by hand:
     # read would merge the two tabs around an empty field.
-    local rows=() row option argument expects=""
+    local rows=() row option argument expects="" spellings=()
     mapfile -t rows < <("$program" --completion=options $command 2>/dev/null)
     for row in "${rows[@]}"; do
         option=${row%%$'\t'*} argument=${row#*$'\t'} argument=${argument%%$'\t'*}
         [[ $option == "$prev" && -n $argument ]] && expects=$argument
+        # A long option with an argument is offered with its "=".
+        [[ $option == --* && -n $argument ]] && option+="="
+        spellings+=("$option")
     done
 
     if [[ -n $expects ]]; then
@@ -34,13 +37,6 @@ _tinctor_palette() {
     $split && return
 
     if [[ $cur == -* ]]; then
-        local spellings=()
-        for row in "${rows[@]}"; do
-            option=${row%%$'\t'*} argument=${row#*$'\t'} argument=${argument%%$'\t'*}
-            # A long option with an argument is offered with its "=".
-            [[ $option == --* && -n $argument ]] && option+="="
-            spellings+=("$option")
-        done
         COMPREPLY=($(compgen -W "${spellings[*]}" -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     elif [[ -z $command ]]; then
