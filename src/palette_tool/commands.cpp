@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr const char* format_options =
-    "  -f, --from=FORMAT        the input's format (else recognised from the content\n"
-    "                           or the name)\n"
-    "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n"
+constexpr const char* format_options = TINCTOR_HELP_FROM_FORMAT TINCTOR_HELP_TO_FORMAT
     "      --foreground=REG     the register a terminal's foreground comes from (7)\n"
     "      --background=REG     the register of the background (0)\n"
     "      --cursor=REG         the register of the cursor (the foreground's)\n";
@@ -25,8 +22,7 @@ constexpr const char* format_options =
     "                           konsole, wezterm: the scheme's name (TINCTOR)\n"            \
     "      --dry-run            print exactly what would change, and change nothing\n"
 
-constexpr const char* install_options_text =
-    TINCTOR_TERMINAL_OPTIONS "  -f, --from=FORMAT        the input's format (else recognised)\n";
+constexpr const char* install_options_text = TINCTOR_TERMINAL_OPTIONS TINCTOR_HELP_FROM_RECOGNISED;
 constexpr const char* uninstall_options_text = TINCTOR_TERMINAL_OPTIONS;
 
 #undef TINCTOR_TERMINAL_OPTIONS
@@ -49,8 +45,7 @@ constexpr const char* from_image_options =
     "                           meaning kept, legible by construction)\n"
     "      --sort=KEY           vga: lightness (the default), hue, or use (the\n"
     "                           colours most pixels show first)\n"
-    "      --dark, --light      terminal: a dark (the default) or light background\n"
-    "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n";
+    "      --dark, --light      terminal: a dark (the default) or light background\n" TINCTOR_HELP_TO_FORMAT;
 
 constexpr const char* preview_options =
     "      --dither=KIND        for pictures without indices: none (the default),\n"

@@ -31,6 +31,14 @@ inline constexpr auto deficiency_words = [] {
     return words;
 }();
 
+// The help lines of the format options that several commands take.
+#define TINCTOR_HELP_FROM_FORMAT                                                        \
+    "  -f, --from=FORMAT        the input's format (else recognised from the content\n" \
+    "                           or the name)\n"
+#define TINCTOR_HELP_FROM_RECOGNISED "  -f, --from=FORMAT        the input's format (else recognised)\n"
+#define TINCTOR_HELP_TO_FORMAT \
+    "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n"
+
 struct tool_command {
     const char* name;
     const char* synopsis;  // the operands and options after the name, for the usage lines

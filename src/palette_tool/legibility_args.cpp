@@ -16,7 +16,7 @@
 #include "palette_tool/tool.h"
 
 #define LEGIBILITY_RULE_OPTIONS                                                         \
-    "  -f, --from=FORMAT        the input's format (else recognised)\n"                 \
+    TINCTOR_HELP_FROM_RECOGNISED                                                        \
     "      --background=REG     the register of the background (0)\n"                   \
     "      --foreground=REG     the register of the foreground (7)\n"                   \
     "      --min-contrast=R     WCAG 2 ratio of text on the background (4.5)\n"         \
@@ -35,8 +35,7 @@
 const char* const legibility_check_options =
     LEGIBILITY_RULE_OPTIONS "      --json               the findings as one JSON object on standard output\n";
 
-const char* const legibility_fix_options =
-    LEGIBILITY_RULE_OPTIONS "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n";
+const char* const legibility_fix_options = LEGIBILITY_RULE_OPTIONS TINCTOR_HELP_TO_FORMAT;
 
 namespace {
 

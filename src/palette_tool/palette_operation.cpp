@@ -6,11 +6,9 @@
 #include <cstdlib>
 
 #include "color/ansi_order.h"
+#include "palette_tool/commands.h"
 
-const char* const operation_format_options =
-    "  -f, --from=FORMAT        the input's format (else recognised from the content\n"
-    "                           or the name)\n"
-    "  -t, --to=FORMAT          the output's format (else from OUTPUT's extension)\n";
+const char* const operation_format_options = TINCTOR_HELP_FROM_FORMAT TINCTOR_HELP_TO_FORMAT;
 
 palette_operation parse_operation(int argc, char** argv, const char* name, const char* operands_text,
                                   int operand_count, std::span<const option> own,
