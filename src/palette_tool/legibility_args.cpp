@@ -32,8 +32,9 @@
     "                           tritan or all (repeated, or listed with commas)\n"      \
     "      --severity=S         of the deficiency, 0 (none) to 1 (full, the default)\n"
 
-const char* const legibility_check_options =
-    LEGIBILITY_RULE_OPTIONS "      --json               the findings as one JSON object on standard output\n";
+const char* const legibility_check_options = LEGIBILITY_RULE_OPTIONS
+    "      --json               the findings as one JSON object on standard output\n"
+    "      --png=FILE           the report drawn as a picture in FILE as well\n";
 
 const char* const legibility_fix_options = LEGIBILITY_RULE_OPTIONS TINCTOR_HELP_TO_FORMAT;
 
