@@ -41,19 +41,19 @@ fake_terminal_options on_model(const terminal_traits& model, const scratch_dir& 
 }  // namespace
 
 TEST(Capture, WhatApplySetsComesBackExactly) {
-    enum outcome { same, its_own, none };
+    enum outcome { same, refused, none };
     struct row {
         const char* model;
-        outcome back;         // the palette applied, the terminal's own colours, or no answer
+        outcome back;         // the palette applied, apply refused, or no answer
         bool hidden = false;  // with a TERM that says nothing and none of its variables
     };
     // tmux answers only for the colours its pane set, without the index: after apply
     // that is all 16, in the order asked. screen passes queries and answers through, and
-    // says what it is when its environment does not. Konsole takes no colour from OSC 4
-    // but answers with its own.
+    // says what it is when its environment does not. Konsole takes no colour from OSC 4:
+    // apply says so and points to install, rather than set nothing and succeed.
     const row rows[] = {{"xterm", same},      {"st", same},    {"alacritty", same},
                         {"vte", same},        {"tmux", same},  {"screen", same},
-                        {"konsole", its_own}, {"linux", none}, {"screen", same, true}};
+                        {"konsole", refused}, {"linux", none}, {"screen", same, true}};
     for (const auto& row : rows) {
         scratch_dir dir;
         write_bytes(dir / "x.pal", odd_palette());
@@ -72,12 +72,13 @@ TEST(Capture, WhatApplySetsComesBackExactly) {
             EXPECT_FALSE(std::filesystem::exists(dir / "back.pal"));
             continue;
         }
-        EXPECT_TRUE(contains(t.output(), "exit=0")) << row.model << t.output();
-        if (row.back == its_own) {
-            EXPECT_GE(read_bytes(dir / "back.pal").size(), 64u);
-            EXPECT_NE(read_bytes(dir / "back.pal"), odd_palette()) << row.model;
+        if (row.back == refused) {
+            EXPECT_TRUE(contains(t.output(), "exit=1")) << row.model << t.output();
+            EXPECT_TRUE(contains(t.output(), "install --to konsole")) << t.output();
+            EXPECT_FALSE(contains(t.output(), "\033]4;1;rgb:")) << "a colour set or asked";
             continue;
         }
+        EXPECT_TRUE(contains(t.output(), "exit=0")) << row.model << t.output();
         EXPECT_EQ(read_bytes(dir / "back.pal"), odd_palette()) << row.model;
         // And the terminal shows them: register r as its ANSI colour, in eight bits.
         const auto file = odd_palette();

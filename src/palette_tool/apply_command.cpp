@@ -16,7 +16,16 @@ int run_apply(int argc, char** argv) {
     if (argc - optind != 1) usage_error("apply takes one FILE");
     const loaded_palette loaded = load_input(argv[optind], from);
     open_terminal("apply");
-    term_palette_link link(ask_terminal_kind());
+    const term_kind kind = ask_terminal_kind();
+    const term_traits& traits = term_traits_of(kind);
+    if (!traits.palette_sets && !traits.linux_palette) {  // it would ignore every set
+        term_session_restore();
+        input_error(std::string("apply: ") + traits.name +
+                    " shows no colour a program sets; install the palette as its colour scheme instead:"
+                    " tinctor-palette install --to " +
+                    traits.name + " FILE");
+    }
+    term_palette_link link(kind);
     std::string out;
     link.append_text_registers(out, registers_of(loaded.colors));
     const bool written = write_terminal(out);
