@@ -32,12 +32,7 @@ TEST(InterchangeErrors, EachReaderNamesThePlace) {
     byte_string riff = format_named("riff")->write(standard_palette, {});
     riff[4] = 0;  // the RIFF size no longer covers the chunk
     riff[16] = 0xFF;
-    struct bytes_case {
-        const char* format;
-        byte_string bytes;
-        std::string message;
-    };
-    const bytes_case bytes_cases[] = {
+    const refused_bytes bytes_cases[] = {
         {"dac", dac, "f: byte 5: component 70 is outside 0 to 63"},
         {"dac", byte_string(47, 0), "f: a DAC dump is 48 or 768 bytes, not 47"},
         {"pal", pal, "f: byte 9: component 65 is outside 0 to 63"},

@@ -351,12 +351,7 @@ TEST(NewFormats, SwatchFilesAsTheirPublishedLayoutsDescribe) {
     cut.resize(40);
     byte_string cmyk_aco = hand_made_aco();
     cmyk_aco[5] = 2;
-    struct error_case {
-        const char* format;
-        byte_string bytes;
-        std::string message;
-    };
-    const error_case errors[] = {
+    const refused_bytes errors[] = {
         {"ase", lab, "f: byte 36: colour model 'LAB ' is not RGB, Gray or CMYK"},
         {"ase", cut, "f: byte 30: the file ends inside a block"},
         {"ase", byte_string{'A', 'S', 'E', 'F', 0, 2, 0, 0, 0, 0, 0, 0}, "f: byte 4: ASE version 2 is not 1"},

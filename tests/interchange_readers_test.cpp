@@ -123,20 +123,32 @@ TEST(RealReaders, EveryTilixSchemeReads) {
 
 // The source forms, built by their real compilers into a program (or, for the
 // assembler, a flat binary) that gives back the 48 levels: the bytes of a DAC dump.
+namespace {
+
+// The distinct palette in format's source form, as file in dir.
+void write_source(const scratch_dir& dir, const char* format, const std::string& file) {
+    write_bytes(dir / file, format_named(format)->write(distinct_palette, {}));
+}
+
+// What the built program gives back: the distinct palette's 48 levels as a DAC dump.
+byte_string distinct_levels() { return format_named("dac")->write(distinct_palette, {}); }
+
+}  // namespace
+
 TEST(RealReaders, NasmAssemblesTheTableIntoTheDacBytes) {
     if (!installed("nasm")) GTEST_SKIP() << "nasm is not installed";
     scratch_dir dir;
-    write_bytes(dir / "colors.asm", format_named("asm")->write(distinct_palette, {}));
+    write_source(dir, "asm", "colors.asm");
     const shell_result r = shell(dir, "nasm -w+all -f bin -o colors.bin colors.asm");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");  // no warnings either
-    EXPECT_EQ(read_bytes(dir / "colors.bin"), format_named("dac")->write(distinct_palette, {}));
+    EXPECT_EQ(read_bytes(dir / "colors.bin"), distinct_levels());
 }
 
 TEST(RealReaders, GccCompilesTheArray) {
     if (!installed("gcc")) GTEST_SKIP() << "gcc is not installed";
     scratch_dir dir;
-    write_bytes(dir / "colors.c", format_named("c")->write(distinct_palette, {}));
+    write_source(dir, "c", "colors.c");
     const std::string main_c =
         "#include <stdio.h>\n#include \"colors.c\"\n"
         "int main(void) { return fwrite(palette, 1, sizeof palette, stdout) != 48; }\n";
@@ -144,13 +156,13 @@ TEST(RealReaders, GccCompilesTheArray) {
     const shell_result r =
         shell(dir, "gcc -std=c99 -Wall -Wextra -pedantic -Werror -o levels main.c && ./levels > colors.bin");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_bytes(dir / "colors.bin"), format_named("dac")->write(distinct_palette, {}));
+    EXPECT_EQ(read_bytes(dir / "colors.bin"), distinct_levels());
 }
 
 TEST(RealReaders, FreePascalCompilesTheConstant) {
     if (!installed("fpc")) GTEST_SKIP() << "fpc is not installed";
     scratch_dir dir;
-    write_bytes(dir / "colors.pas", format_named("pascal")->write(distinct_palette, {}));
+    write_source(dir, "pascal", "colors.pas");
     const std::string program =
         "program levels;\n{$I colors.pas}\nvar i, k: Integer; f: file of Byte;\nbegin\n"
         "  Assign(f, 'colors.bin'); Rewrite(f);\n"
@@ -158,7 +170,7 @@ TEST(RealReaders, FreePascalCompilesTheConstant) {
     write_text(dir / "levels.pas", program);
     const shell_result r = shell(dir, "fpc -v0 -Sew levels.pas >&2 && ./levels");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_EQ(read_bytes(dir / "colors.bin"), format_named("dac")->write(distinct_palette, {}));
+    EXPECT_EQ(read_bytes(dir / "colors.bin"), distinct_levels());
 }
 
 // GIMP loads the palette we write from its palettes folder; in batch mode it gives

@@ -20,3 +20,10 @@ inline std::string read_error(const char* format, const byte_string& bytes) {
         return describe_error("f", e);
     }
 }
+
+// Bytes that reading as format must refuse, with the message it must give.
+struct refused_bytes {
+    const char* format;
+    byte_string bytes;
+    std::string message;
+};
