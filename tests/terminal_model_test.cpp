@@ -667,6 +667,23 @@ TEST(Identity, ATerminalIsKnownByItsVersion) {
     expect_terminal_back(t);
 }
 
+// xterm without its variables (over ssh) is known by its answers: Alt keys come as Esc
+// and the key while the editor runs, and the mode is as it was afterwards.
+TEST(Identity, XtermKnownByItsAnswersGivesAltKeys) {
+    terminal_traits inside = terminal_model_named("xterm");
+    inside.term = "xterm-256color";
+    inside.environment = {};
+    fake_terminal_options options;
+    options.model = &inside;
+    fake_terminal t({}, options);
+    ASSERT_TRUE(t.settle_until(editor_shown)) << "no editor screen";
+    EXPECT_TRUE(t.model().mode(1036, false)) << "Alt keys not as Esc and the key";
+    t.type("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_FALSE(t.model().mode(1036, false));
+    expect_terminal_back(t);
+}
+
 // Keys typed before the program has started are its first keys, on a terminal that
 // answers its queries (after the keys) and on one that answers nothing.
 TEST(TypedAhead, KeysTypedBeforeTheStartAreRead) {

@@ -97,6 +97,8 @@ void identified(term_frontend& f) {
     f.link.set_kind(said);
     const term_traits& t = term_traits_of(said);
     f.presenter.set_traits(t);
+    // xterm's Alt keys, unasked: its mode is saved and put back as xterm saves it.
+    if (t.meta_mode && !f.meta_asked && term_session_raw()) f.presenter.enable_xterm_meta();
     if (t.through_dcs && f.query.asked_any() && !f.query.asked_through_screen()) {
         std::string again;
         f.query.ask_again_through_screen(again, term_now_ms());
