@@ -13,8 +13,7 @@ palette color_list::finish(reading_notes& notes) const {
     if (count == 0) fail_in_file("holds no colours");
     if (count < color_text_registers)
         fail_in_file("holds " + std::to_string(count) + " colours; a palette needs 16");
-    if (count > color_text_registers)
-        notes.warnings.push_back("holds " + std::to_string(count) + " colours; the first 16 are taken");
+    if (count > color_text_registers) notes.first_16_taken("", static_cast<std::size_t>(count));
     palette colors;
     for (int i = 0; i < color_text_registers; ++i)
         colors[static_cast<std::size_t>(i)] = notes.from_8_bits(levels[i][0], levels[i][1], levels[i][2]);

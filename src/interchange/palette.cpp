@@ -48,6 +48,11 @@ std::uint8_t reading_notes::six_bit(int value, bad_input::place where, long at) 
     return static_cast<std::uint8_t>(value);
 }
 
+void reading_notes::first_16_taken(const std::string& holder, std::size_t count) {
+    warnings.push_back((holder.empty() ? "" : holder + " ") + "holds " + std::to_string(count) +
+                       " colours; the first 16 are taken");
+}
+
 int level_8_bits(dac_color c, int k) { return color_8_bits(k == 0 ? c.red : k == 1 ? c.green : c.blue); }
 
 palette palette_of_8_bit_bytes(const std::uint8_t* rgb, reading_notes& notes) {

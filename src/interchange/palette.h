@@ -53,6 +53,9 @@ struct reading_notes {
     dac_color from_8_bits(int red, int green, int blue);
     // A six-bit component: 64 is taken as 63 and counted; anything else above 63 is an error.
     std::uint8_t six_bit(int value, bad_input::place where, long at);
+    // The warning that a list of count colours (more than 16) was cut to its first 16:
+    // "HOLDER holds COUNT colours; ...", holder empty for the file itself.
+    void first_16_taken(const std::string& holder, std::size_t count);
 };
 
 // The colours a terminal format needs besides the 16, as registers.

@@ -66,9 +66,7 @@ void read_palette_value(std::string_view value, long line, ansi_palette& out, re
         fail_at_line(line, "the palette is not an array of strings ['…', …]");
     if (items.size() < ansi_colors)
         fail_at_line(line, "the palette holds " + std::to_string(items.size()) + " colours, not 16");
-    if (items.size() > ansi_colors)
-        notes.warnings.push_back("the palette holds " + std::to_string(items.size()) +
-                                 " colours; the first 16 are taken");
+    if (items.size() > ansi_colors) notes.first_16_taken("the palette", items.size());
     for (int a = 0; a < ansi_colors; ++a) {
         int rgb[3];
         const std::string& item = items[static_cast<std::size_t>(a)];

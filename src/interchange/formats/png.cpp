@@ -18,9 +18,7 @@ palette read_png(const byte_string& bytes, reading_notes& notes) {
     const std::size_t count = rgb.size() / 3;
     if (count < color_text_registers)
         fail_in_file("the PNG's palette holds " + std::to_string(count) + " colours; a palette needs 16");
-    if (count > color_text_registers)
-        notes.warnings.push_back("the PNG's palette holds " + std::to_string(count) +
-                                 " colours; the first 16 are taken");
+    if (count > color_text_registers) notes.first_16_taken("the PNG's palette", count);
     return palette_of_8_bit_bytes(rgb.data(), notes);
 }
 

@@ -35,9 +35,7 @@ palette read_riff(const byte_string& bytes, reading_notes& notes) {
             if (count < 16)
                 fail_at_byte(static_cast<long>(at + 10),
                              "holds " + std::to_string(count) + " colours; a palette needs 16");
-            if (count > 16)
-                notes.warnings.push_back("holds " + std::to_string(count) +
-                                         " colours; the first 16 are taken");
+            if (count > 16) notes.first_16_taken("", count);
             palette colors;
             for (std::size_t i = 0; i < color_text_registers; ++i) {
                 const std::size_t c = at + 12 + 4 * i;

@@ -15,9 +15,7 @@ palette read_tilix(const byte_string& bytes, reading_notes& notes) {
         fail_in_file("holds no colours (no \"palette\")");
     if (list->type != doc_node::kind::sequence || list->items.size() < ansi_colors)
         fail_at_node(*list, "palette", "is not a list of 16 colours");
-    if (list->items.size() > ansi_colors)
-        notes.warnings.push_back("the palette holds " + std::to_string(list->items.size()) +
-                                 " colours; the first 16 are taken");
+    if (list->items.size() > ansi_colors) notes.first_16_taken("the palette", list->items.size());
     ansi_palette out;
     for (int a = 0; a < ansi_colors; ++a) {
         const doc_node& item = list->items[static_cast<std::size_t>(a)];
