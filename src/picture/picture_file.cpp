@@ -209,7 +209,7 @@ bool decode_bmp(const std::uint8_t* data, std::size_t size, picture& out, std::s
     if (!size_allowed(width, height, out, error)) return false;
     const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
     if (offset > size || (size - offset) / stride < static_cast<std::size_t>(height)) {
-        error = "the file ends inside the picture";
+        error = picture_cut_short;
         return false;
     }
     const auto pixels = static_cast<std::size_t>(width * height);
@@ -277,7 +277,7 @@ bool decode_pcx(const std::uint8_t* data, std::size_t size, picture& out, std::s
     std::size_t at = 128;
     for (std::size_t done = 0; done < lines.size();) {
         if (at >= size) {
-            error = "the file ends inside the picture";
+            error = picture_cut_short;
             return false;
         }
         std::size_t count = 1;
@@ -285,7 +285,7 @@ bool decode_pcx(const std::uint8_t* data, std::size_t size, picture& out, std::s
         if (value >= 0xC0) {
             count = value & 0x3F;
             if (at >= size) {
-                error = "the file ends inside the picture";
+                error = picture_cut_short;
                 return false;
             }
             value = data[at++];

@@ -7,7 +7,7 @@ namespace {
 
 void read_bytes(png_structp png, png_bytep into, png_size_t length) {
     auto* in = static_cast<png_memory_input*>(png_get_io_ptr(png));
-    if (length > in->size - in->at) png_error(png, "the file ends inside the picture");
+    if (length > in->size - in->at) png_error(png, picture_cut_short);
     std::memcpy(into, in->data + in->at, length);
     in->at += length;
 }

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+// What a picture's reader says of a file that ends before the picture does, for
+// PNG here and for every other format that reads pictures.
+inline constexpr const char* picture_cut_short = "the file ends inside the picture";
+
 struct png_memory_input {
     const std::uint8_t* data;
     std::size_t size, at;
