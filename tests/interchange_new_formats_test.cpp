@@ -60,7 +60,7 @@ TEST(NewFormats, GnomeTerminalReadsWhatGsettingsAndDconfPrint) {
     for (const auto& c : cases) expect_reads(c);
 
     const std::pair<const char*, std::string> errors[] = {
-        {"f:2: the palette holds 15 colours, not 16",
+        {"f:2: the palette holds 15 colours; a palette needs 16",
          "[/]\n" + items("palette=[", "'#000'", ", ", "]", -1, "", 15)},
         {"f:1: 'nope' (red) is not a colour #rrggbb or rgb(r,g,b)",
          items("['", "#000", "', '", "']", 1, "nope")},
@@ -87,7 +87,7 @@ TEST(NewFormats, Xfce4TerminalSchemesAndTerminalrc) {
     };
     for (const auto& c : cases) expect_reads(c);
     EXPECT_EQ(error_of("xfce4-terminal", items("ColorPalette=", "#000", ";", "\n", -1, "", 15)),
-              "f:1: ColorPalette holds 15 colours, not 16");
+              "f:1: ColorPalette holds 15 colours; a palette needs 16");
     EXPECT_EQ(error_of("xfce4-terminal", items("[Scheme]\nColorPalette=", "#000", ";", "\n", 2, "green")),
               "f:2: 'green' (green) is not a colour #rrggbb or rgb(r,g,b)");
     EXPECT_EQ(error_of("xfce4-terminal", "[Configuration]\nFontName=Monospace 12\n"), "f: holds no colours");
@@ -136,7 +136,7 @@ TEST(NewFormats, VimAndNeovimTerminalColours) {
     };
     for (const auto& c : cases) expect_reads(c);
     EXPECT_EQ(error_of("vim", items("let g:terminal_ansi_colors = ['", "#000", "', '", "']", -1, "", 15)),
-              "f:1: g:terminal_ansi_colors holds 15 colours, not 16");
+              "f:1: g:terminal_ansi_colors holds 15 colours; a palette needs 16");
     EXPECT_EQ(error_of("vim", "let g:terminal_color_0 = '#000000'\n"),
               "f: no g:terminal_color_1 (ANSI colour 1)");
     EXPECT_EQ(error_of("vim", "set number\n"), "f: holds no colours");

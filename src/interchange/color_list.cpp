@@ -11,8 +11,7 @@ void color_list::add(const int rgb[3]) {
 
 palette color_list::finish(reading_notes& notes) const {
     if (count == 0) fail_in_file("holds no colours");
-    if (count < color_text_registers)
-        fail_in_file("holds " + std::to_string(count) + " colours; a palette needs 16");
+    if (count < color_text_registers) fail_in_file(colour_count_message("", static_cast<std::size_t>(count)));
     if (count > color_text_registers) notes.first_16_taken("", static_cast<std::size_t>(count));
     palette colors;
     for (int i = 0; i < color_text_registers; ++i)

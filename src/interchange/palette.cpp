@@ -48,6 +48,11 @@ std::uint8_t reading_notes::six_bit(int value, bad_input::place where, long at) 
     return static_cast<std::uint8_t>(value);
 }
 
+std::string colour_count_message(const std::string& holder, std::size_t count) {
+    return (holder.empty() ? "" : holder + " ") + "holds " + std::to_string(count) +
+           " colours; a palette needs 16";
+}
+
 void reading_notes::first_16_taken(const std::string& holder, std::size_t count) {
     warnings.push_back((holder.empty() ? "" : holder + " ") + "holds " + std::to_string(count) +
                        " colours; the first 16 are taken");

@@ -39,6 +39,9 @@ private:
 [[noreturn]] void fail_at_line(long line, const std::string& message);
 [[noreturn]] void fail_at_byte(long offset, const std::string& message);
 [[noreturn]] void fail_in_file(const std::string& message);
+// The message for a list of count colours where a palette needs 16: "HOLDER holds
+// COUNT colours; a palette needs 16", holder empty for the file itself.
+std::string colour_count_message(const std::string& holder, std::size_t count);
 
 // What reading a palette noticed but did not stop for.
 struct reading_notes {

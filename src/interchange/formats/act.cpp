@@ -14,8 +14,7 @@ palette read_act(const byte_string& bytes, reading_notes& notes) {
         fail_in_file("a colour table is 768 or 772 bytes, not " + std::to_string(bytes.size()));
     if (bytes.size() == act_full_bytes) {
         const unsigned count = static_cast<unsigned>(bytes[768] << 8 | bytes[769]);
-        if (count < 16 && count != 0)
-            fail_at_byte(768, "holds " + std::to_string(count) + " colours; a palette needs 16");
+        if (count < 16 && count != 0) fail_at_byte(768, colour_count_message("", count));
     }
     return palette_of_8_bit_bytes(bytes.data(), notes);
 }

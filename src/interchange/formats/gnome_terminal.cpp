@@ -64,8 +64,7 @@ void read_palette_value(std::string_view value, long line, ansi_palette& out, re
     std::vector<std::string> items;
     if (!parse_string_array(value, items))
         fail_at_line(line, "the palette is not an array of strings ['…', …]");
-    if (items.size() < ansi_colors)
-        fail_at_line(line, "the palette holds " + std::to_string(items.size()) + " colours, not 16");
+    if (items.size() < ansi_colors) fail_at_line(line, colour_count_message("the palette", items.size()));
     if (items.size() > ansi_colors) notes.first_16_taken("the palette", items.size());
     for (int a = 0; a < ansi_colors; ++a) {
         int rgb[3];

@@ -16,8 +16,7 @@ palette read_png(const byte_string& bytes, reading_notes& notes) {
     std::string error;
     if (!read_png_palette(bytes.data(), bytes.size(), rgb, error)) fail_in_file(error);
     const std::size_t count = rgb.size() / 3;
-    if (count < color_text_registers)
-        fail_in_file("the PNG's palette holds " + std::to_string(count) + " colours; a palette needs 16");
+    if (count < color_text_registers) fail_in_file(colour_count_message("the PNG's palette", count));
     if (count > color_text_registers) notes.first_16_taken("the PNG's palette", count);
     return palette_of_8_bit_bytes(rgb.data(), notes);
 }

@@ -32,9 +32,7 @@ palette read_riff(const byte_string& bytes, reading_notes& notes) {
             if (version != 0x0300) fail_at_byte(static_cast<long>(at + 8), "palette version is not 0x0300");
             if (4 + 4 * static_cast<std::size_t>(count) > size)
                 fail_at_byte(static_cast<long>(at + 10), "the count is larger than the data chunk");
-            if (count < 16)
-                fail_at_byte(static_cast<long>(at + 10),
-                             "holds " + std::to_string(count) + " colours; a palette needs 16");
+            if (count < 16) fail_at_byte(static_cast<long>(at + 10), colour_count_message("", count));
             if (count > 16) notes.first_16_taken("", count);
             palette colors;
             for (std::size_t i = 0; i < color_text_registers; ++i) {

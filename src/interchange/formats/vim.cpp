@@ -83,7 +83,7 @@ palette read_vim(const byte_string& bytes, reading_notes& notes) {
                 fail_at_line(number, "g:terminal_ansi_colors is not a list ['#rrggbb', …]");
             if (a != ansi_colors)
                 fail_at_line(number,
-                             "g:terminal_ansi_colors holds " + std::to_string(a) + " colours, not 16");
+                             colour_count_message("g:terminal_ansi_colors", static_cast<std::size_t>(a)));
             list_seen = true;
             continue;
         }

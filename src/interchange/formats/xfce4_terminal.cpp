@@ -28,7 +28,8 @@ void read_palette(std::string_view value, long line, ansi_palette& out, reading_
         ++a;
         value = semicolon == std::string_view::npos ? std::string_view{} : value.substr(semicolon + 1);
     }
-    if (a < ansi_colors) fail_at_line(line, "ColorPalette holds " + std::to_string(a) + " colours, not 16");
+    if (a < ansi_colors)
+        fail_at_line(line, colour_count_message("ColorPalette", static_cast<std::size_t>(a)));
 }
 
 bool is_scheme_key(std::string_view key) { return key.starts_with("Color") || key == "Name"; }
