@@ -46,17 +46,17 @@ void ask_terminal(answers& a) {
     std::bitset<vga_registers> entries;
     for (int i = 0; i < color_text_registers; ++i) entries.set(static_cast<std::size_t>(i));
     a.identity.by_environment = term_session_kind();
-    bool through_screen = term_traits_of(a.identity.kind()).through_dcs;
-    std::string out = term_traits_of(a.identity.kind()).answers_queries ? "\033[>0q\033[>c" : "";
-    ask_dynamic(a, out, through_screen);
-    a.query.ask(out, entries, term_now_ms(), through_screen);
+    const term_traits& guess = term_traits_of(a.identity.kind());
+    std::string out = guess.answers_queries ? term_identity_query : "";
+    ask_dynamic(a, out, guess.through_dcs);
+    a.query.ask(out, entries, term_now_ms(), guess.through_dcs);
     if (!write_terminal(out)) return;
     term_input_decoder decoder;
     decoder.expect_replies(true);
     std::vector<term_event> events;
     for (;;) {
         const bool all = a.query.all_known(entries) && a.dynamic_known[0] && a.dynamic_known[1];
-        if (all || (!through_screen && !a.query.waiting())) return;
+        if (all || (!a.query.asked_through_screen() && !a.query.waiting())) return;
         const long now = term_now_ms();
         const long silent_left = a.query.heard_at_ms() + silence_ms - now;
         const long total_left = a.query.asked_at_ms() + longest_wait_ms - now;
@@ -72,8 +72,8 @@ void ask_terminal(answers& a) {
                 a.dynamic_known[e.index - 10] = true;
                 a.dynamic[e.index - 10] = e.color;
             } else if (a.identity.take(e)) {
-                if (through_screen || !term_traits_of(a.identity.kind()).through_dcs) continue;
-                through_screen = true;
+                if (a.query.asked_through_screen() || !term_traits_of(a.identity.kind()).through_dcs)
+                    continue;
                 std::string again;
                 ask_dynamic(a, again, true);
                 a.query.ask_again_through_screen(again, term_now_ms());

@@ -61,7 +61,7 @@ term_kind ask_terminal_kind() {
     identity.by_environment = term_session_kind();
     if (!term_traits_of(identity.by_environment).answers_queries) return identity.by_environment;
     // The device attributes last: their answer says the others have come.
-    if (!write_terminal("\033[>0q\033[>c\033[c")) return identity.kind();
+    if (!write_terminal(std::string(term_identity_query) + "\033[c")) return identity.kind();
     term_input_decoder decoder;
     decoder.expect_replies(true);
     std::vector<term_event> events;

@@ -21,6 +21,7 @@ void term_color_query::ask(std::string& out, const std::bitset<vga_registers>& e
 }
 
 void term_color_query::ask_again_through_screen(std::string& out, long now_ms) {
+    if (through_screen_) return;
     std::bitset<vga_registers> unknown;
     for (int i = 0; i < vga_registers; ++i)
         if (asked_[i] && !colors_[i].known) unknown.set(i);

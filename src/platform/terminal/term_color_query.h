@@ -23,10 +23,10 @@ public:
     void ask(std::string& out, const std::bitset<vga_registers>& entries, long now_ms,
              bool through_screen = false);
     // Asks again, through GNU screen, for what was asked outside it and is not known:
-    // for when the terminal turns out to be screen after all.
+    // for when the terminal turns out to be screen after all. Appends nothing when the
+    // queries went through screen already.
     void ask_again_through_screen(std::string& out, long now_ms);
     bool asked_through_screen() const { return through_screen_; }
-    bool asked_any() const { return asked_count_ > 0; }
     // Takes a reply the decoder found; index-less replies (as tmux gives them) are
     // taken as answering the entries in the order they were asked.
     void take(const term_event& event);

@@ -99,7 +99,7 @@ void identified(term_frontend& f) {
     f.presenter.set_traits(t);
     // xterm's Alt keys, unasked: its mode is saved and put back as xterm saves it.
     if (t.meta_mode && !f.meta_asked && term_session_raw()) f.presenter.enable_xterm_meta();
-    if (t.through_dcs && f.query.asked_any() && !f.query.asked_through_screen()) {
+    if (t.through_dcs) {
         std::string again;
         f.query.ask_again_through_screen(again, term_now_ms());
         send_query(f, again);
@@ -151,14 +151,13 @@ int sooner(int timeout_ms, int limit_ms) {
     return limit_ms >= 0 && (timeout_ms < 0 || limit_ms < timeout_ms) ? limit_ms : timeout_ms;
 }
 
-// The version (XTVERSION) and the secondary device attributes, asked once ahead of the
-// first colour query: their answers come before the colour answers and say what the
-// terminal is. A terminal that does not know XTVERSION ignores it.
+// What the terminal is, asked once ahead of the first colour query: the answers come
+// before the colour answers.
 void ask_identity(term_frontend& f, std::string& out) {
     if (f.identity_asked) return;
     f.identity_asked = true;
     if (f.meta_asked) out += "\033[?1036$p";  // answered ahead of what follows
-    out += "\033[>0q\033[>c";
+    out += term_identity_query;
 }
 
 // Sends a query; until its answers are in, an Esc waits longer to be a key.

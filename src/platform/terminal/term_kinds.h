@@ -55,6 +55,10 @@ term_kind term_kind_from_version(std::string_view version);
 // multiplexer's own variables before those of the terminal it was started from.
 term_kind term_kind_from_environment();
 
+// What the terminal is asked, to say what it is: its version (XTVERSION), then its
+// secondary device attributes. A terminal that does not know XTVERSION ignores it.
+constexpr const char* term_identity_query = "\033[>0q\033[>c";
+
 // What is known of the terminal, from each source; other where a source said nothing.
 struct term_identity {
     term_kind by_version = term_kind::other;
