@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "legibility/legibility_report.h"
-#include "platform/script/png_file.h"
 #include "platform/vga/vga_font.h"
+#include "png/png_file.h"
 
 namespace {
 

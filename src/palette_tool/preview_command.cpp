@@ -8,7 +8,7 @@
 #include "palette_tool/palette_operation.h"
 #include "palette_tool/picture_input.h"
 #include "picture/picture_render.h"
-#include "platform/script/png_file.h"
+#include "png/png_file.h"
 
 namespace {
 enum option_id { opt_dither = 256, opt_sample };

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/script/png_memory.h"
+#include "png/png_memory.h"
 
 namespace {
 

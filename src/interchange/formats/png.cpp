@@ -2,7 +2,7 @@
 // palette holds the 16 colours; reading takes the first 16 of any indexed PNG's palette.
 #include "interchange/format_codec.h"
 #include "interchange/text_input.h"
-#include "platform/script/png_file.h"
+#include "png/png_file.h"
 
 TINCTOR_FORMAT_CODEC(png)
 

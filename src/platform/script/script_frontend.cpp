@@ -11,10 +11,10 @@
 
 #include "color/color_levels.h"
 #include "platform/frontend.h"
-#include "platform/script/png_file.h"
 #include "platform/vga/vga_device.h"
 #include "platform/vga/vga_palette.h"
 #include "platform/visible_text.h"
+#include "png/png_file.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // PNG output and palette input through libpng.
-#include "platform/script/png_file.h"
+#include "png/png_file.h"
 
 #include <png.h>
 
 #include <cstdio>
 
-#include "platform/script/png_memory.h"
+#include "png/png_memory.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A PNG read from its bytes in memory through libpng.
-#include "platform/script/png_memory.h"
+#include "png/png_memory.h"
 
 #include <cstring>
 
